@@ -1,0 +1,46 @@
+#include "call.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace morfanto {
+
+std::optional<std::string> RawBody::header(std::string_view name) const {
+  const auto same = [&](const Header& h) {
+    return std::equal(h.name.begin(), h.name.end(), name.begin(), name.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) ==
+             std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  const auto it = std::find_if(headers.begin(), headers.end(), same);
+  if (it == headers.end()) return std::nullopt;
+  return it->value;
+}
+
+Answer::~Answer() {
+  if (auto reply = take()) reply->error("Il comando è terminato senza una risposta");
+}
+
+std::unique_ptr<Reply> Answer::take() {
+  std::lock_guard lock(mutex_);
+  return std::move(reply_);
+}
+
+bool Answer::answered() const {
+  std::lock_guard lock(mutex_);
+  return reply_ == nullptr;
+}
+
+void Answer::json(const Json& value) {
+  if (auto reply = take()) reply->json(value);
+}
+
+void Answer::bytes(Bytes body) {
+  if (auto reply = take()) reply->bytes(std::move(body));
+}
+
+void Answer::error(const std::string& text) {
+  if (auto reply = take()) reply->error(text);
+}
+
+}  // namespace morfanto

@@ -1,0 +1,15 @@
+#include "command.hpp"
+
+namespace morfanto {
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    add_process_commands(t);
+    add_file_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace morfanto

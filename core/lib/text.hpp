@@ -1,0 +1,23 @@
+// Small text helpers shared by the core: lossy UTF-8 decoding, trimming, system error texts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace morfanto {
+
+// Decodes bytes as UTF-8, replacing every invalid sequence by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Removes the characters with the Unicode White_Space property from both ends.
+std::string_view trim_white_space(std::string_view text);
+
+// The operating system's description of an error number, then " (os error N)".
+std::string system_error_text(int error_number);
+
+}  // namespace morfanto

@@ -1,0 +1,55 @@
+// Child-process runner and job registry: the core's one way to run an outside program for a job.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace morfanto::procs {
+
+using JobId = std::string;
+using LineCallback = std::function<void(const std::string&)>;
+
+struct RunSuccess {
+  std::vector<std::uint8_t> output;  // empty when an output-line callback was given
+  std::string error_tail;
+};
+
+struct RunFailure {
+  std::string text;
+};
+
+using RunOutcome = std::variant<RunSuccess, RunFailure>;
+
+struct RunRequest {
+  JobId id;
+  std::string program;  // a path, or a bare name looked up on the search path
+  std::vector<std::string> args;
+  LineCallback on_output_line;    // optional: mode A
+  LineCallback on_error_segment;  // optional: mode C (alone) or fed between lines in mode A
+};
+
+// Runs the program to its end; see procs.cpp for the reading modes and the error texts.
+RunOutcome run(const RunRequest& request);
+
+// Marks the id cancelled and SIGKILLs every process registered under it.
+void kill(const JobId& id);
+
+// Drops the id's registration and its cancellation mark.
+void forget(const JobId& id);
+
+bool is_cancelled(const JobId& id);
+
+// Every id that has a registered process right now (used by the exit handler).
+std::vector<JobId> running_ids();
+
+// The path under which to start a tool that ships beside the executable.
+std::string sidecar(std::string_view name);
+
+// The suffix a bundled tool may carry: "-" and the build's target triple.
+std::string_view sidecar_suffix();
+
+}  // namespace morfanto::procs
