@@ -1,0 +1,1 @@
+int morfanto_native_placeholder = 0;
