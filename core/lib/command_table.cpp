@@ -7,6 +7,7 @@ const CommandTable& command_table() {
     CommandTable t;
     add_process_commands(t);
     add_file_commands(t);
+    add_media_commands(t);
     return t;
   }();
   return table;

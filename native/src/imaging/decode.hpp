@@ -1,0 +1,18 @@
+// Entry points for decoding image files.
+#pragma once
+
+#include <string>
+
+#include "error.hpp"
+#include "imaging/image.hpp"
+
+namespace morfanto::native::imaging {
+
+// Decodes a file, turned upright by its recorded orientation, with its ICC profile; formats this
+// build cannot decode go through an outside converter to a temporary PNG.
+Result<DecodedImage> open_image(const std::string& path);
+
+// The decoding step alone, without the outside converter.
+Result<DecodedImage> decode_with_metadata(const std::string& path);
+
+}  // namespace morfanto::native::imaging
