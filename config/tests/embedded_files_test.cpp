@@ -76,16 +76,15 @@ TEST(EmbeddedFiles, EachDecompressesToItsDistFile) {
   }
 }
 
-TEST(EmbeddedFiles, MimeTypesByExtension) {
+TEST(EmbeddedFiles, ServedWithTheirTypes) {
   for (const EmbeddedFile& file : embedded_files().files) {
-    if (file.key.ends_with(".html"))
-      EXPECT_EQ(file.mime, "text/html");
-    else if (file.key.ends_with(".js"))
-      EXPECT_EQ(file.mime, "text/javascript");
-    else if (file.key.ends_with(".css"))
-      EXPECT_EQ(file.mime, "text/css");
-    else
-      ADD_FAILURE() << "unexpected file " << file.key;
+    const std::string_view key = file.key;
+    const std::string_view expected = key.ends_with(".html")  ? "text/html"
+                                      : key.ends_with(".css") ? "text/css"
+                                      : (key.ends_with(".js") || key.ends_with(".mjs"))
+                                          ? "text/javascript"
+                                          : "";
+    EXPECT_EQ(file.mime, expected) << key;
   }
 }
 

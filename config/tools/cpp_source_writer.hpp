@@ -28,7 +28,7 @@ inline std::string byte_initialiser(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// A text as a C++ string literal; keys and MIME types are plain ASCII, anything else is escaped.
+// A text as a C++ string literal, every byte outside printable ASCII as an octal escape.
 inline std::string string_literal(std::string_view text) {
   static constexpr char digits[] = "01234567";
   std::string out = "\"";
@@ -36,7 +36,7 @@ inline std::string string_literal(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f && c != '?') {  // '?' could start a trigraph
+    } else if (c >= 0x20 && c < 0x7f) {
       out += static_cast<char>(c);
     } else {
       out += '\\';
