@@ -1,0 +1,32 @@
+import type { MediaKind } from './kinds';
+
+export interface StreamInfo {
+  index: number;
+  type: string;
+  codec: string;
+  language?: string;
+  title?: string;
+  width?: number;
+  height?: number;
+  fps?: number;
+  channels?: number;
+  sampleRate?: number;
+  bitRate?: number;
+  bitDepth?: number;
+  isCover: boolean;
+}
+
+export interface MediaInfo {
+  path: string;
+  name: string;
+  size: number;
+  kind: MediaKind;
+  streams: StreamInfo[];
+  duration?: number;
+  formatName?: string;
+  bitRate?: number;
+  width?: number;
+  height?: number;
+  tags?: Record<string, string>;
+  error?: string;
+}
