@@ -1,21 +1,6 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { startInterface } from './app';
+import { shellTransport } from './bridge/shell_transport';
 import './styles.css';
 
-function Placeholder() {
-  return (
-    <main className="placeholder">
-      <h1>Morfanto</h1>
-      <p>Convertitore multimediale</p>
-    </main>
-  );
-}
-
 const root = document.getElementById('root');
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <Placeholder />
-    </StrictMode>,
-  );
-}
+if (root) startInterface(shellTransport(), root);

@@ -1,0 +1,37 @@
+import { useAppState, useApp } from '../app_context';
+import { Icon } from '../widgets/Icon';
+import { hasActivity } from './activity';
+import { Logo } from './Logo';
+import { VIEWS } from './view_table';
+
+export function Sidebar() {
+  const { store } = useApp();
+  const view = useAppState((state) => state.view);
+  const items = useAppState((state) => state.items);
+  const toolJobs = useAppState((state) => state.toolJobs);
+  return (
+    <nav className="sidebar">
+      <div className="brand">
+        <Logo />
+        <span>Morfanto</span>
+      </div>
+      {VIEWS.map((entry) => {
+        const classes = ['nav'];
+        if (entry.id === view) classes.push('active');
+        if (entry.id === 'settings') classes.push('bottom');
+        return (
+          <button
+            key={entry.id}
+            type="button"
+            className={classes.join(' ')}
+            onClick={() => store.setState({ view: entry.id })}
+          >
+            <Icon name={entry.id} />
+            <span>{entry.label}</span>
+            {hasActivity({ items, toolJobs }, entry.id) ? <span className="dot" /> : null}
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
