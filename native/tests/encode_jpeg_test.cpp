@@ -76,8 +76,9 @@ TEST(JpegEncoding, SegmentsComeInTheFixedOrder) {
 
   auto in_memory = encode_jpeg(opaque_picture(), 80);
   ASSERT_TRUE(in_memory.ok()) << in_memory.error().full_text();
-  EXPECT_EQ(markers(header_segments(in_memory.value())),
-            (std::vector<std::uint8_t>{0xD8, 0xE0, 0xC0, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
+  EXPECT_EQ(
+      markers(header_segments(in_memory.value())),
+      (std::vector<std::uint8_t>{0xD8, 0xE0, 0xC0, 0xDB, 0xDB, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA}));
   EXPECT_EQ(in_memory->back(), 0xD9);
 }
 
@@ -94,13 +95,12 @@ TEST(JpegEncoding, ThreeComponentsSampledOneByOne) {
   const auto sof = with_marker(segments, 0xC0);
   ASSERT_EQ(sof.size(), 1u);
   // Precision 8, height 2, width 300, then (id, sampling, quantisation table) per component.
-  EXPECT_EQ(sof[0].payload, (std::vector<std::uint8_t>{8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1,
-                                                       3, 0x11, 1}));
+  EXPECT_EQ(sof[0].payload,
+            (std::vector<std::uint8_t>{8, 0, 2, 1, 44, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1}));
   const auto sos = with_marker(segments, 0xDA);
   ASSERT_EQ(sos.size(), 1u);
   // Y with Huffman tables 0/0, Cb and Cr with 1/1; spectral selection 0..63.
-  EXPECT_EQ(sos[0].payload,
-            (std::vector<std::uint8_t>{3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
+  EXPECT_EQ(sos[0].payload, (std::vector<std::uint8_t>{3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0}));
 }
 
 // ITU-T T.81 Annex K, tables K.1 and K.2, in natural (row) order.
@@ -212,15 +212,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JpegIccProfile,
 TEST(JpegEncoding, ProfileNeedingMoreThan255PiecesIsRefused) {
   TempDir dir;
   const std::string path = dir.file("big.jpg");
-  auto saved = save(opaque_picture(), path, "jpeg", 80,
-                    std::vector<std::uint8_t>(255 * 65519 + 1, 1));
+  auto saved =
+      save(opaque_picture(), path, "jpeg", 80, std::vector<std::uint8_t>(255 * 65519 + 1, 1));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().full_text(), "ICC profile too large");
   EXPECT_TRUE(std::filesystem::exists(path));
 
   // The largest profile that fits still goes through, in 255 pieces.
-  auto largest = save(opaque_picture(), path, "jpeg", 80,
-                      std::vector<std::uint8_t>(255 * 65519, 1));
+  auto largest =
+      save(opaque_picture(), path, "jpeg", 80, std::vector<std::uint8_t>(255 * 65519, 1));
   ASSERT_TRUE(largest.ok()) << largest.error().full_text();
   EXPECT_EQ(with_marker(header_segments(read_bytes(path)), 0xE2).size(), 255u);
 }
@@ -232,12 +232,12 @@ TEST(JpegEncoding, SideOutOfRangeFailsAndLeavesAnEmptyFile) {
     auto saved = save(make_image(width, 1, PixelForm::Rgba8, [](auto, auto, int) { return 255; }),
                       path, "jpeg", 80, {});
     ASSERT_FALSE(saved.ok()) << width;
-    EXPECT_NE(saved.error().full_text().find("65"), std::string::npos)
-        << saved.error().full_text();
+    EXPECT_NE(saved.error().full_text().find("65"), std::string::npos) << saved.error().full_text();
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
   }
-  auto in_memory = encode_jpeg(make_image(70000, 1, PixelForm::Rgb8, [](auto, auto, int) { return 0; }), 80);
+  auto in_memory =
+      encode_jpeg(make_image(70000, 1, PixelForm::Rgb8, [](auto, auto, int) { return 0; }), 80);
   EXPECT_FALSE(in_memory.ok());
 }
 
@@ -269,7 +269,8 @@ TEST(JpegEncoding, TransparencyIsFlattenedOnWhite) {
   const std::string path = dir.file("flat.jpg");
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
   }
   const auto decoded = testing::ffmpeg_rgba(path);
   ASSERT_EQ(decoded.size(), std::size_t{32} * 16 * 4);

@@ -33,7 +33,8 @@ std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png) {
                 {png.begin() + at + 8, png.begin() + at + 8 + length}};
     uLong crc = crc32(0, &png[at + 4], 4);
     // zlib's crc32 with a null buffer restarts from 0, so only non-empty data goes in.
-    if (!chunk.data.empty()) crc = crc32(crc, chunk.data.data(), static_cast<uInt>(chunk.data.size()));
+    if (!chunk.data.empty())
+      crc = crc32(crc, chunk.data.data(), static_cast<uInt>(chunk.data.size()));
     EXPECT_EQ(crc, be32(&png[at + 8 + length])) << chunk.type;
     chunks.push_back(std::move(chunk));
     at += 12 + length;
@@ -118,8 +119,8 @@ TEST(PngFilters, AllBlackPictureUsesUpOnEveryRow) {
 TEST(PngEncoding, ZlibStreamAtBestCompression) {
   const auto idat = idat_stream(chunks_of(saved_png(testing::gradient(40, 30, PixelForm::Rgb8))));
   ASSERT_GE(idat.size(), 2u);
-  EXPECT_EQ(idat[0], 0x78);         // deflate, 32 KiB window
-  EXPECT_EQ(idat[1] >> 6, 3);       // FLEVEL 3: maximum compression
+  EXPECT_EQ(idat[0], 0x78);    // deflate, 32 KiB window
+  EXPECT_EQ(idat[1] >> 6, 3);  // FLEVEL 3: maximum compression
 }
 
 struct ColourTypeCase {
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColourTypeCase{"opaque_rgba", with_alpha_at(4, 255), 2},
         ColourTypeCase{"one_alpha_254", with_alpha_at(4, 254), 6},
-        ColourTypeCase{"grey", make_image(3, 2, PixelForm::Grey8, [](auto, auto, int) { return 9; }), 2},
+        ColourTypeCase{"grey",
+                       make_image(3, 2, PixelForm::Grey8, [](auto, auto, int) { return 9; }), 2},
         // 65534 becomes 255 in 8 bits, so the picture counts as opaque.
         ColourTypeCase{"rgba16_nearly_opaque",
                        make_image(2, 2, PixelForm::Rgba16,
@@ -212,9 +214,10 @@ TEST(PngEncoding, LibpngReadsTheExactPixels) {
 TEST(PngEncoding, SixteenBitRgbBySaveByExtension) {
   TempDir dir;
   const std::string path = dir.file("hald.PNG");
-  const Image source = make_image(5, 3, PixelForm::Rgb16, [](std::uint32_t x, std::uint32_t y, int c) {
-    return static_cast<int>((x * 13000 + y * 700 + static_cast<std::uint32_t>(c) * 3) % 65536);
-  });
+  const Image source =
+      make_image(5, 3, PixelForm::Rgb16, [](std::uint32_t x, std::uint32_t y, int c) {
+        return static_cast<int>((x * 13000 + y * 700 + static_cast<std::uint32_t>(c) * 3) % 65536);
+      });
   auto saved = save_by_extension(source, path);
   ASSERT_TRUE(saved.ok()) << saved.error().full_text();
   const auto chunks = chunks_of(read_bytes(path));
