@@ -5,6 +5,7 @@
 #include <webp/decode.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encode_test_support.hpp"
@@ -446,6 +447,63 @@ TEST(SaveByExtension, FileThatCannotBeCreatedGivesTheSystemErrorAlone) {
   auto saved = save_by_extension(gradient(2, 2, PixelForm::Rgb8), dir.file("none/p.bmp"));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().full_text(), std::string(strerror(ENOENT)) + " (os error 2)");
+}
+
+}  // namespace
+}  // namespace morfanto::native::imaging
+
+namespace morfanto::native::imaging {
+namespace {
+
+TEST(Save, EmptyProfileIsLeftOut) {
+  TempDir dir;
+  ASSERT_TRUE(save(gradient(4, 4, PixelForm::Rgba8), dir.file("e.png"), "png", 80,
+                   std::vector<std::uint8_t>{})
+                  .ok());
+  ASSERT_TRUE(save(gradient(4, 4, PixelForm::Rgba8), dir.file("e.jpg"), "jpeg", 80,
+                   std::vector<std::uint8_t>{})
+                  .ok());
+  const auto png = read_bytes(dir.file("e.png"));
+  EXPECT_EQ(std::string(png.begin(), png.end()).find("iCCP"), std::string::npos);
+  const auto jpeg = read_bytes(dir.file("e.jpg"));
+  EXPECT_EQ(std::string(jpeg.begin(), jpeg.end()).find("ICC_PROFILE"), std::string::npos);
+}
+
+TEST(Save, ConcurrentSavesKeepTheirOwnPixels) {
+  TempDir dir;
+  const std::vector<std::string> formats = {"png", "tiff", "gif", "bmp"};
+  std::vector<Image> images;
+  for (int i = 0; i < 8; ++i) {
+    images.push_back(
+        make_image(30, 20, PixelForm::Rgba8, [i](std::uint32_t x, std::uint32_t y, int c) {
+          return c == 3 ? 255
+                        : static_cast<int>(
+                              (x * 3 + y * 7 + static_cast<std::uint32_t>(c + i) * 31) % 256);
+        }));
+  }
+  std::vector<std::string> failures(images.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 5; ++round) {
+        const std::string& format = formats[(i + round) % formats.size()];
+        const std::string path =
+            dir.file(std::to_string(i) + "-" + std::to_string(round) + "." + format);
+        auto saved = save(images[i], path, format, 80, std::nullopt);
+        if (!saved) failures[i] = saved.error().full_text();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    ASSERT_EQ(failures[i], "") << i;
+    for (int round = 0; round < 5; ++round) {
+      const std::string& format = formats[(i + round) % formats.size()];
+      const std::string path =
+          dir.file(std::to_string(i) + "-" + std::to_string(round) + "." + format);
+      EXPECT_EQ(testing::ffmpeg_rgba(path), images[i].pixels) << path;
+    }
+  }
 }
 
 }  // namespace
