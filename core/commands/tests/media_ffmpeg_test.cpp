@@ -19,17 +19,19 @@ TEST(MediaFfmpeg, RunReportsSecondsInOrderUpToTheDuration) {
   TestFolder folder;
   DriverClient driver;
   const std::string output = folder / "prova.mp4";
-  const Json answer = driver.call(
+  const std::string call = driver.start(
       "ffmpeg_run", {{"id", "conv-1"},
                      {"args", concat(ffmpeg_prefix(), {"-f", "lavfi", "-i",
                                                        "testsrc=duration=5:size=160x120:rate=25",
                                                        "-c:v", "mpeg4", output})},
                      {"onProgress", "canale"}});
+  const Json answer = driver.wait(call);
   ASSERT_EQ(error_of(answer), "");
   EXPECT_TRUE(answer["ok"].is_null());
   EXPECT_TRUE(std::filesystem::file_size(output) > 0);
 
-  const std::vector<Json> messages = driver.messages("conv-1");
+  // Channel messages carry the call's id.
+  const std::vector<Json> messages = driver.messages(call);
   ASSERT_FALSE(messages.empty());
   double previous = 0;
   for (const Json& message : messages) {
@@ -44,14 +46,15 @@ TEST(MediaFfmpeg, RunFailureGivesTheLastErrorLines) {
   TestFolder folder;
   DriverClient driver;
   const std::string missing = folder / "manca.mp4";
-  const Json answer = driver.call(
+  const std::string call = driver.start(
       "ffmpeg_run", {{"id", "conv-2"},
                      {"args", concat(ffmpeg_prefix(), {"-i", missing, folder / "out.mp4"})},
                      {"onProgress", "canale"}});
+  const Json answer = driver.wait(call);
   const std::string error = error_of(answer);
   EXPECT_NE(error.find(missing + ": No such file or directory"), std::string::npos) << error;
   EXPECT_LE(std::count(error.begin(), error.end(), '\n'), 3);
-  EXPECT_TRUE(driver.messages("conv-2").empty());
+  EXPECT_TRUE(driver.messages(call).empty());
 }
 
 // A run that would take an hour ends as soon as its id is cancelled.

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -94,18 +96,27 @@ TEST_F(MediaSpeech, CancelledBeforeItStartsLeavesNothing) {
   EXPECT_TRUE(temp_.entries_starting_with("morfanto-say-").empty());
 }
 
+// Whether a process runs whose command line mentions `text` (the speech tool names its text file).
+bool process_mentions(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string command_line{std::istreambuf_iterator<char>(in), {}};
+    if (command_line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(MediaSpeech, CancelledWhileSpeakingRemovesItsFolder) {
   std::string text;
-  for (int i = 0; i < 4000; ++i) text += "Questa frase viene letta molte volte di seguito. ";
+  for (int i = 0; i < 1500; ++i) text += "Questa frase viene letta molte volte di seguito. ";
   const std::string id = driver_.start("tts", {{"id", "tts-6"},
                                                {"text", text},
                                                {"voice", "Italian"},
                                                {"rate", 1},
                                                {"output", outputs_ / "lunga.aiff"}});
-  // The folder appears before the speech tool starts.
+  const std::string text_files = temp_.path().string() + "/morfanto-say-";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (temp_.entries_starting_with("morfanto-say-").empty() &&
-         std::chrono::steady_clock::now() < deadline)
+  while (!process_mentions(text_files) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_FALSE(temp_.entries_starting_with("morfanto-say-").empty());
   driver_.call("kill_process", {{"id", "tts-6"}});
