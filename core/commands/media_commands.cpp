@@ -5,7 +5,7 @@ namespace morfanto {
 
 void add_media_commands(CommandTable& table) {
   table.push_back(media::voices_command());
-  // table.push_back(media::tts_command());
+  table.push_back(media::tts_command());
   table.push_back(media::ocr_command());
   table.push_back(media::test_encoder_command());
   table.push_back(media::ffmpeg_text_command());
