@@ -1,5 +1,6 @@
-// ocr through a copy of the driver that has a stand-in morfanto-ocr beside it: the stand-in
-// prints the arguments it was given, so the mapping of the languages can be seen.
+// A copy of the driver in a folder of its own, with a stand-in morfanto-ocr beside it and no
+// morfanto-say. The stand-in prints the arguments it was given, so the mapping of the languages
+// can be seen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MediaOcr : public ::testing::Test {
+class MediaLoneDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(fs::path(bin_dir()) / "morfanto-driver", folder_.path() / "morfanto-driver");
@@ -27,8 +28,10 @@ class MediaOcr : public ::testing::Test {
                            "printf '%s|' \"$#\" \"$@\"\n"
                            "printf '\\n  riga con spazi  \\n\\n'\n";
     fs::permissions(tool, fs::perms::owner_all, fs::perm_options::add);
-    driver_ = std::make_unique<DriverClient>(std::vector<std::string>{},
-                                             (folder_.path() / "morfanto-driver").string());
+    fs::create_directory(folder_.path() / "tmp");
+    driver_ = std::make_unique<DriverClient>(
+        std::vector<std::string>{"TMPDIR=" + (folder_.path() / "tmp").string()},
+        (folder_.path() / "morfanto-driver").string());
   }
 
   Json ocr(const std::string& path, const Json& languages) {
@@ -39,7 +42,7 @@ class MediaOcr : public ::testing::Test {
   std::unique_ptr<DriverClient> driver_;
 };
 
-TEST_F(MediaOcr, PassesThePathAndTheMappedTags) {
+TEST_F(MediaLoneDriver, PassesThePathAndTheMappedTags) {
   const struct {
     Json languages;
     std::string second_argument;
@@ -58,8 +61,22 @@ TEST_F(MediaOcr, PassesThePathAndTheMappedTags) {
   }
 }
 
-TEST_F(MediaOcr, TheToolsErrorLineIsTheError) {
+TEST_F(MediaLoneDriver, TheToolsErrorLineIsTheError) {
   EXPECT_EQ(error_of(ocr("rotta.png", {"ita"})), "Impossibile leggere l'immagine");
+}
+
+// Without the speech tool (it is not on the search path either), both speech commands fail with
+// the system's error and tts leaves no folder behind.
+TEST_F(MediaLoneDriver, SpeechWithoutTheToolFails) {
+  const std::string missing = "No such file or directory (os error 2)";
+  EXPECT_EQ(error_of(driver_->call("voices", Json::object())), missing);
+  EXPECT_EQ(error_of(driver_->call("tts", {{"id", "t"},
+                                           {"text", "Ciao"},
+                                           {"voice", nullptr},
+                                           {"rate", 1},
+                                           {"output", folder_ / "voce.aiff"}})),
+            "Impossibile avviare morfanto-say: " + missing);
+  EXPECT_TRUE(fs::is_empty(folder_.path() / "tmp"));
 }
 
 }  // namespace
