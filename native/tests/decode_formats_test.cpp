@@ -58,16 +58,17 @@ TEST_P(PngForms, DecodeAsStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Png, PngForms,
-    testing::Values(PngCase{"Grey8", PNG_COLOR_TYPE_GRAY, 8, 1, PixelForm::Grey8, false},
-                    PngCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, PixelForm::GreyAlpha8, false},
-                    PngCase{"Rgb8", PNG_COLOR_TYPE_RGB, 8, 3, PixelForm::Rgb8, false},
-                    PngCase{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, PixelForm::Rgba8, false},
-                    PngCase{"Rgb8Interlaced", PNG_COLOR_TYPE_RGB, 8, 3, PixelForm::Rgb8, true},
-                    PngCase{"Grey16", PNG_COLOR_TYPE_GRAY, 16, 1, PixelForm::Grey16, false},
-                    PngCase{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, PixelForm::GreyAlpha16, false},
-                    PngCase{"Rgb16", PNG_COLOR_TYPE_RGB, 16, 3, PixelForm::Rgb16, false},
-                    PngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, PixelForm::Rgba16, false},
-                    PngCase{"Rgba16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, PixelForm::Rgba16, true}),
+    testing::Values(
+        PngCase{"Grey8", PNG_COLOR_TYPE_GRAY, 8, 1, PixelForm::Grey8, false},
+        PngCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, PixelForm::GreyAlpha8, false},
+        PngCase{"Rgb8", PNG_COLOR_TYPE_RGB, 8, 3, PixelForm::Rgb8, false},
+        PngCase{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, PixelForm::Rgba8, false},
+        PngCase{"Rgb8Interlaced", PNG_COLOR_TYPE_RGB, 8, 3, PixelForm::Rgb8, true},
+        PngCase{"Grey16", PNG_COLOR_TYPE_GRAY, 16, 1, PixelForm::Grey16, false},
+        PngCase{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, PixelForm::GreyAlpha16, false},
+        PngCase{"Rgb16", PNG_COLOR_TYPE_RGB, 16, 3, PixelForm::Rgb16, false},
+        PngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, PixelForm::Rgba16, false},
+        PngCase{"Rgba16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, PixelForm::Rgba16, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngDecoding, PaletteWithTransparencyBecomesRgba) {
@@ -109,7 +110,8 @@ TEST(JpegDecoding, GreyAndRgb) {
   for (const int components : {1, 3}) {
     SCOPED_TRACE(components);
     Bytes pixels(16 * 8 * static_cast<std::size_t>(components));
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(40 + (i % components) * 60);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<std::uint8_t>(40 + (i % components) * 60);
     const std::string path = dir.file("image.jpeg");
     test::write_file(path, test::encode_jpeg(16, 8, components, pixels));
     expect_image(decode_with_metadata(path),
@@ -139,8 +141,10 @@ TEST(GifDecoding, FirstFrameOnTheScreenWithTransparency) {
     // A 2 × 10 frame at (1, 0) on a 4 × 10 screen; index 0 transparent. Ten rows cover every
     // interlace pass.
     test::GifFrame first{1, 0, 2, 10, interlaced, {}, 0};
-    for (int y = 0; y < 10; ++y) first.indices.insert(first.indices.end(), {static_cast<GifByteType>(y % 4), 3});
-    test::GifFrame second{0, 0, 4, 10, false, std::vector<GifByteType>(40, 1), NO_TRANSPARENT_COLOR};
+    for (int y = 0; y < 10; ++y)
+      first.indices.insert(first.indices.end(), {static_cast<GifByteType>(y % 4), 3});
+    test::GifFrame second{
+        0, 0, 4, 10, false, std::vector<GifByteType>(40, 1), NO_TRANSPARENT_COLOR};
     const std::string path = dir.file("image.gif");
     test::write_gif(path, 4, 10, colours, {first, second});
 
@@ -148,10 +152,13 @@ TEST(GifDecoding, FirstFrameOnTheScreenWithTransparency) {
     for (int y = 0; y < 10; ++y) {
       const int index = y % 4;
       if (index != 0) {
-        std::copy_n(std::array<std::uint8_t, 4>{colours[index].Red, colours[index].Green, colours[index].Blue, 255}.begin(), 4,
-                    expected.begin() + (y * 4 + 1) * 4);
+        std::copy_n(std::array<std::uint8_t, 4>{colours[index].Red, colours[index].Green,
+                                                colours[index].Blue, 255}
+                        .begin(),
+                    4, expected.begin() + (y * 4 + 1) * 4);
       }
-      std::copy_n(std::array<std::uint8_t, 4>{0, 0, 255, 255}.begin(), 4, expected.begin() + (y * 4 + 2) * 4);
+      std::copy_n(std::array<std::uint8_t, 4>{0, 0, 255, 255}.begin(), 4,
+                  expected.begin() + (y * 4 + 2) * 4);
     }
     expect_image(decode_with_metadata(path), {4, 10, PixelForm::Rgba8, expected});
   }
@@ -165,14 +172,16 @@ TEST(WebPDecoding, LosslessAndLossyWithAndWithoutAlpha) {
     bool alpha, lossless;
     int tolerance;
   };
-  for (const Case c : {Case{true, true, 0}, Case{false, true, 0}, Case{true, false, 40}, Case{false, false, 40}}) {
+  for (const Case c :
+       {Case{true, true, 0}, Case{false, true, 0}, Case{true, false, 40}, Case{false, false, 40}}) {
     SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " lossless " << c.lossless);
     const int channels = c.alpha ? 4 : 3;
     Bytes pixels(12 * 10 * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       // Smooth colours for the lossy coder, a stepped alpha it keeps exactly.
       const std::size_t channel = i % channels, pixel = i / channels;
-      pixels[i] = channel == 3 ? (pixel % 12 < 6 ? 255 : 60) : static_cast<std::uint8_t>(50 + channel * 50 + pixel % 12);
+      pixels[i] = channel == 3 ? (pixel % 12 < 6 ? 255 : 60)
+                               : static_cast<std::uint8_t>(50 + channel * 50 + pixel % 12);
     }
     const std::string path = dir.file("image.webp");
     test::write_file(path, test::encode_webp(12, 10, pixels, c.alpha, c.lossless));
@@ -246,18 +255,34 @@ INSTANTIATE_TEST_SUITE_P(
         TiffCase{"Grey16", tiff(PHOTOMETRIC_MINISBLACK, 1, 16), PixelForm::Grey16},
         TiffCase{"Rgb16", tiff(PHOTOMETRIC_RGB, 3, 16), PixelForm::Rgb16},
         TiffCase{"Rgba16", tiff(PHOTOMETRIC_RGB, 4, 16), PixelForm::Rgba16},
-        TiffCase{"RgbFloat", with(tiff(PHOTOMETRIC_RGB, 3, 32), [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
+        TiffCase{"RgbFloat",
+                 with(tiff(PHOTOMETRIC_RGB, 3, 32),
+                      [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
                  PixelForm::RgbF32},
-        TiffCase{"RgbaFloat", with(tiff(PHOTOMETRIC_RGB, 4, 32), [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
+        TiffCase{"RgbaFloat",
+                 with(tiff(PHOTOMETRIC_RGB, 4, 32),
+                      [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
                  PixelForm::RgbaF32},
-        TiffCase{"Rgb8Lzw", with(tiff(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.compression = COMPRESSION_LZW; }),
-                 PixelForm::Rgb8},
-        TiffCase{"Rgb16Deflate", with(tiff(PHOTOMETRIC_RGB, 3, 16), [](auto& o) { o.compression = COMPRESSION_ADOBE_DEFLATE; }),
+        TiffCase{
+            "Rgb8Lzw",
+            with(tiff(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.compression = COMPRESSION_LZW; }),
+            PixelForm::Rgb8},
+        TiffCase{"Rgb16Deflate",
+                 with(tiff(PHOTOMETRIC_RGB, 3, 16),
+                      [](auto& o) { o.compression = COMPRESSION_ADOBE_DEFLATE; }),
                  PixelForm::Rgb16},
-        TiffCase{"Rgba8Planes", with(tiff(PHOTOMETRIC_RGB, 4, 8), [](auto& o) { o.planar = PLANARCONFIG_SEPARATE; }),
-                 PixelForm::Rgba8},
-        TiffCase{"Rgb16Tiled", with(tiff(PHOTOMETRIC_RGB, 3, 16), [](auto& o) { o.tile = 16; }), PixelForm::Rgb16},
-        TiffCase{"Rgb8TiledPlanes", with(tiff(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.tile = 16; o.planar = PLANARCONFIG_SEPARATE; }),
+        TiffCase{
+            "Rgba8Planes",
+            with(tiff(PHOTOMETRIC_RGB, 4, 8), [](auto& o) { o.planar = PLANARCONFIG_SEPARATE; }),
+            PixelForm::Rgba8},
+        TiffCase{"Rgb16Tiled", with(tiff(PHOTOMETRIC_RGB, 3, 16), [](auto& o) { o.tile = 16; }),
+                 PixelForm::Rgb16},
+        TiffCase{"Rgb8TiledPlanes",
+                 with(tiff(PHOTOMETRIC_RGB, 3, 8),
+                      [](auto& o) {
+                        o.tile = 16;
+                        o.planar = PLANARCONFIG_SEPARATE;
+                      }),
                  PixelForm::Rgb8}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -265,9 +290,9 @@ TEST(TiffDecoding, PaletteBecomesRgb) {
   test::ScratchDir dir;
   test::TiffOptions o = tiff(PHOTOMETRIC_PALETTE, 1, 8);
   o.palette.assign(3 * 256, 0);
-  o.palette[1] = 0xffff;          // entry 1: red
-  o.palette[256 + 2] = 0x8080;    // entry 2: half green
-  o.palette[512 + 3] = 0x1010;    // entry 3: a little blue
+  o.palette[1] = 0xffff;        // entry 1: red
+  o.palette[256 + 2] = 0x8080;  // entry 2: half green
+  o.palette[512 + 3] = 0x1010;  // entry 3: a little blue
   const std::string path = dir.file("palette.tif");
   test::write_tiff(path, 4, 1, {0, 1, 2, 3}, o);
   expect_image(decode_with_metadata(path),
@@ -283,9 +308,9 @@ class ImageMagickFixture : public testing::Test {
                    const std::vector<std::string>& options, const std::string& output) {
     const std::string raw = dir_.file(alpha ? "in.rgba" : "in.rgb");
     test::write_file(raw, pixels);
-    std::vector<std::string> command = {"convert", "-size",
-                                        std::to_string(width) + "x" + std::to_string(height),
-                                        "-depth", "8", (alpha ? "rgba:" : "rgb:") + raw};
+    std::vector<std::string> command = {
+        "convert", "-size", std::to_string(width) + "x" + std::to_string(height),
+        "-depth",  "8",     (alpha ? "rgba:" : "rgb:") + raw};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(output);
     ASSERT_EQ(test::run(command), 0);
@@ -302,15 +327,18 @@ TEST_F(BmpDecoding, EveryCommonLayout) {
   Bytes sixteen(width * height * 3);
   for (std::size_t p = 0; p < width * height; ++p) {
     const std::uint8_t v = static_cast<std::uint8_t>((p % 16) * 17);
-    sixteen[p * 3] = v, sixteen[p * 3 + 1] = static_cast<std::uint8_t>(255 - v), sixteen[p * 3 + 2] = static_cast<std::uint8_t>(p % 2 * 200);
+    sixteen[p * 3] = v, sixteen[p * 3 + 1] = static_cast<std::uint8_t>(255 - v),
+                sixteen[p * 3 + 2] = static_cast<std::uint8_t>(p % 2 * 200);
   }
   // 40 colours: more than a 4-bit palette holds.
   Bytes forty(width * height * 3);
   for (std::size_t p = 0; p < width * height; ++p) {
-    forty[p * 3] = static_cast<std::uint8_t>(p % 40 * 6), forty[p * 3 + 1] = 7, forty[p * 3 + 2] = static_cast<std::uint8_t>(p % 3 * 90);
+    forty[p * 3] = static_cast<std::uint8_t>(p % 40 * 6), forty[p * 3 + 1] = 7,
+              forty[p * 3 + 2] = static_cast<std::uint8_t>(p % 3 * 90);
   }
   Bytes two(width * height * 3);
-  for (std::size_t p = 0; p < width * height; ++p) std::fill_n(two.begin() + p * 3, 3, (p * 7 % 3) ? 255 : 0);
+  for (std::size_t p = 0; p < width * height; ++p)
+    std::fill_n(two.begin() + p * 3, 3, (p * 7 % 3) ? 255 : 0);
   // Colours exact in 5 bits per channel.
   Bytes five_bit(width * height * 3);
   for (std::size_t i = 0; i < five_bit.size(); ++i) five_bit[i] = (i * 5 % 7 < 3) ? 0 : 255;
@@ -333,7 +361,8 @@ TEST_F(BmpDecoding, EveryCommonLayout) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string output = dir_.file(c.output.substr(c.output.find(':') + 1));
-    convert_raw(c.pixels, width, height, false, c.options, c.output.substr(0, c.output.find(':') + 1) + output);
+    convert_raw(c.pixels, width, height, false, c.options,
+                c.output.substr(0, c.output.find(':') + 1) + output);
     expect_image(decode_with_metadata(output), {width, height, PixelForm::Rgb8, c.pixels});
   }
 }
@@ -349,32 +378,35 @@ TEST_F(BmpDecoding, ThirtyTwoBitWithAlpha) {
 // stretch of odd length (padded) and end of bitmap.
 TEST(BmpRunLength, FourBitRunsWithEscapes) {
   test::ScratchDir dir;
-  Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 70, 0, 0, 0,
-               40, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-  bmp.insert(bmp.end(), {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});  // black, red, green, blue
-  bmp.insert(bmp.end(), {4, 0x12, 0, 0,       // bottom row: red green red green; end of line
-                         0, 2, 1, 1,          // delta right 1, up 1 (top row, x 1 untouched below)
-                         0, 3, 0x32, 0x10,    // literal blue green red (padded to 2 bytes)
-                         0, 1});              // end of bitmap
+  Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 70, 0, 0, 0, 40, 0, 0, 0,
+               4,   0,   0, 0, 3, 0, 0, 0, 1, 0, 4,  0, 2, 0, 0,  0, 0, 0,
+               0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 4,  0, 0, 0, 0,  0, 0, 0};
+  bmp.insert(bmp.end(),
+             {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});  // black, red, green, blue
+  bmp.insert(bmp.end(), {4, 0x12, 0, 0,     // bottom row: red green red green; end of line
+                         0, 2, 1, 1,        // delta right 1, up 1 (top row, x 1 untouched below)
+                         0, 3, 0x32, 0x10,  // literal blue green red (padded to 2 bytes)
+                         0, 1});            // end of bitmap
   const std::string path = dir.file("rle4.bmp");
   test::write_file(path, bmp);
   const Bytes k = {0, 0, 0}, r = {255, 0, 0}, g = {0, 255, 0}, b = {0, 0, 255};
   Bytes expected;
-  for (const Bytes* p : {&k, &b, &g, &r, &k, &k, &k, &k, &r, &g, &r, &g}) expected.insert(expected.end(), p->begin(), p->end());
+  for (const Bytes* p : {&k, &b, &g, &r, &k, &k, &k, &k, &r, &g, &r, &g})
+    expected.insert(expected.end(), p->begin(), p->end());
   expect_image(decode_with_metadata(path), {4, 3, PixelForm::Rgb8, expected});
 }
 
 TEST(BmpTopDown, RowsStoredFromTheTop) {
   test::ScratchDir dir;
   // 2 × 2, 24 bits, negative height; rows padded to 8 bytes.
-  Bytes bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-               40, 0, 0, 0, 2, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 1, 0, 24, 0, 0, 0, 0, 0,
-               16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes bmp = {'B', 'M', 70, 0, 0,    0,    0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+               2,   0,   0,  0, 0xfe, 0xff, 0xff, 0xff, 1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+               0,   0,   0,  0, 0,    0,    0,    0,    0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
   bmp.insert(bmp.end(), {3, 2, 1, 6, 5, 4, 0, 0, 9, 8, 7, 12, 11, 10, 0, 0});  // BGR
   const std::string path = dir.file("topdown.bmp");
   test::write_file(path, bmp);
-  expect_image(decode_with_metadata(path), {2, 2, PixelForm::Rgb8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  expect_image(decode_with_metadata(path),
+               {2, 2, PixelForm::Rgb8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
 }
 
 using IcoDecoding = ImageMagickFixture;
@@ -413,7 +445,7 @@ TEST(IcoMask, PaletteBitmapTakesTransparencyFromTheAndMask) {
   test::ScratchDir dir;
   // One 2 × 2 entry: 8-bit palette of two colours, AND mask clearing the top-left pixel.
   Bytes dib = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+               0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   dib.insert(dib.end(), {30, 20, 10, 0, 60, 50, 40, 0});  // palette, BGR0
   dib.insert(dib.end(), {1, 0, 0, 0, 0, 1, 0, 0});        // rows bottom-up: (1,0) then (0,1)
   dib.insert(dib.end(), {0, 0, 0, 0, 0x80, 0, 0, 0});     // mask rows bottom-up
@@ -423,8 +455,9 @@ TEST(IcoMask, PaletteBitmapTakesTransparencyFromTheAndMask) {
   ico.insert(ico.end(), dib.begin(), dib.end());
   const std::string path = dir.file("mask.ico");
   test::write_file(path, ico);
-  expect_image(decode_with_metadata(path),
-               {2, 2, PixelForm::Rgba8, {10, 20, 30, 0, 40, 50, 60, 255, 40, 50, 60, 255, 10, 20, 30, 255}});
+  expect_image(
+      decode_with_metadata(path),
+      {2, 2, PixelForm::Rgba8, {10, 20, 30, 0, 40, 50, 60, 255, 40, 50, 60, 255, 10, 20, 30, 255}});
 }
 
 }  // namespace

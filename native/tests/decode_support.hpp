@@ -64,7 +64,8 @@ class ScratchDir {
 
 inline void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -93,7 +94,8 @@ inline int run(const std::vector<std::string>& arguments) {
 inline Bytes pattern(std::uint32_t width, std::uint32_t height, int channels, int seed = 0) {
   Bytes bytes(std::size_t{width} * height * static_cast<std::size_t>(channels));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>((i * 37 + static_cast<std::size_t>(seed) * 101 + 11) % 251);
+    bytes[i] =
+        static_cast<std::uint8_t>((i * 37 + static_cast<std::size_t>(seed) * 101 + 11) % 251);
   }
   return bytes;
 }
@@ -131,7 +133,7 @@ inline Bytes exif_block(int orientation, bool little_endian = true) {
   b.push_back(little_endian ? 'I' : 'M');
   u16(42);
   u32(8);
-  u16(2);                                                  // two entries
+  u16(2);                                                              // two entries
   u16(0x010f), u16(2), u32(4), b.insert(b.end(), {'A', 'c', 'm', 0});  // Make, ASCII, "Acm"
   u16(0x0112), u16(3), u32(1), u16(static_cast<std::uint16_t>(orientation)), u16(0);
   u32(0);  // no next directory
@@ -151,8 +153,8 @@ inline Bytes icc_profile(std::size_t size, const char* colour_space = "RGB ") {
   for (std::size_t i = 132; i < size; ++i) p[i] = static_cast<std::uint8_t>(i * 13 + 5);
   const auto length = static_cast<std::uint32_t>(size);
   p[0] = length >> 24, p[1] = length >> 16 & 0xff, p[2] = length >> 8 & 0xff, p[3] = length & 0xff;
-  p[8] = 2, p[9] = 0x10;                                      // version 2.1
-  std::memcpy(p.data() + 12, "mntr", 4);                      // display class
+  p[8] = 2, p[9] = 0x10;                  // version 2.1
+  std::memcpy(p.data() + 12, "mntr", 4);  // display class
   std::memcpy(p.data() + 16, colour_space, 4);
   std::memcpy(p.data() + 20, "XYZ ", 4);
   std::memcpy(p.data() + 36, "acsp", 4);
@@ -263,9 +265,9 @@ inline Bytes with_segments(const Bytes& jpeg, const std::vector<std::pair<int, B
   Bytes out(jpeg.begin(), jpeg.begin() + 2);
   for (const auto& [marker, payload] : segments) {
     const std::size_t length = payload.size() + 2;
-    out.insert(out.end(), {0xff, static_cast<std::uint8_t>(marker),
-                           static_cast<std::uint8_t>(length >> 8),
-                           static_cast<std::uint8_t>(length & 0xff)});
+    out.insert(out.end(),
+               {0xff, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length & 0xff)});
     out.insert(out.end(), payload.begin(), payload.end());
   }
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
@@ -442,7 +444,8 @@ inline void write_tiff(const std::string& path, std::uint32_t width, std::uint32
   }
   if (o.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, *o.orientation);
   if (o.icc) {
-    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(o.icc->size()), o.icc->data());
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(o.icc->size()),
+                 o.icc->data());
   }
   if (!o.palette.empty()) {
     const std::size_t n = o.palette.size() / 3;
@@ -460,9 +463,9 @@ inline void write_tiff(const std::string& path, std::uint32_t width, std::uint32
     Bytes block(std::size_t{w} * h * unit);
     for (std::uint32_t y = 0; y < h && y0 + y < height; ++y) {
       for (std::uint32_t x = 0; x < w && x0 + x < width; ++x) {
-        const std::uint8_t* in =
-            pixels.data() + ((std::size_t{y0} + y) * width + x0 + x) * pixel_bytes +
-            (separate ? plane * sample_bytes : 0);
+        const std::uint8_t* in = pixels.data() +
+                                 ((std::size_t{y0} + y) * width + x0 + x) * pixel_bytes +
+                                 (separate ? plane * sample_bytes : 0);
         std::memcpy(block.data() + (std::size_t{y} * w + x) * unit, in, unit);
       }
     }
@@ -480,7 +483,8 @@ inline void write_tiff(const std::string& path, std::uint32_t width, std::uint32
       for (std::uint32_t y = 0; y < height; y += o.tile) {
         for (std::uint32_t x = 0; x < width; x += o.tile) {
           Bytes block = gather(plane, x, y, o.tile, o.tile);
-          ASSERT_GE(TIFFWriteTile(tiff, block.data(), x, y, 0, static_cast<std::uint16_t>(plane)), 0);
+          ASSERT_GE(TIFFWriteTile(tiff, block.data(), x, y, 0, static_cast<std::uint16_t>(plane)),
+                    0);
         }
       }
     }
@@ -491,8 +495,9 @@ inline void write_tiff(const std::string& path, std::uint32_t width, std::uint32
         const std::uint32_t rows = std::min(2u, height - y);
         Bytes block = gather(plane, 0, y, width, rows);
         const tstrip_t strip = TIFFComputeStrip(tiff, y, static_cast<std::uint16_t>(plane));
-        ASSERT_GE(TIFFWriteEncodedStrip(tiff, strip, block.data(), static_cast<tmsize_t>(block.size())),
-                  0);
+        ASSERT_GE(
+            TIFFWriteEncodedStrip(tiff, strip, block.data(), static_cast<tmsize_t>(block.size())),
+            0);
       }
     }
   }

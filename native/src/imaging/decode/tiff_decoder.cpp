@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/decode/errors.hpp"
@@ -41,6 +42,10 @@ toff_t size_proc(thandle_t handle) {
 int map_proc(thandle_t, void**, toff_t*) { return 0; }
 void unmap_proc(thandle_t, void*, toff_t) {}
 
+// The name libtiff knows the file by; it starts the messages about the file.
+constexpr const char* kFileName = "image";
+constexpr std::string_view kMessagePrefix = "image: ";
+
 // Keeps the first error message for the result; warnings are dropped.
 struct Messages {
   std::string first_error;
@@ -51,7 +56,11 @@ int on_error(TIFF*, void* user_data, const char*, const char* format, va_list ar
   if (messages->first_error.empty()) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    messages->first_error = text;
+    std::string_view message = text;
+    if (message.substr(0, kMessagePrefix.size()) == kMessagePrefix) {
+      message.remove_prefix(kMessagePrefix.size());
+    }
+    messages->first_error = message;
   }
   return 1;
 }
@@ -228,7 +237,7 @@ Result<DecoderOutput> decode_tiff(std::FILE* file) {
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
   std::unique_ptr<TIFF, TiffCloser> tiff(
-      TIFFClientOpenExt("image", "rm", file, read_proc, write_proc, seek_proc, close_proc,
+      TIFFClientOpenExt(kFileName, "rm", file, read_proc, write_proc, seek_proc, close_proc,
                         size_proc, map_proc, unmap_proc, options.get()));
   if (!tiff) {
     return decoding_error(ImageFormat::Tiff, messages.first_error.empty() ? "cannot read header"
