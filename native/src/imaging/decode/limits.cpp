@@ -1,10 +1,25 @@
 #include "imaging/decode/limits.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 
 namespace morfanto::native::imaging::decode {
 
 namespace {
+
+// Large pixel buffers are fresh memory from the system, and faulting it in 4 KiB pages costs
+// as much as a sizeable part of decoding: ask for huge pages before the buffer is first touched.
+void prefer_huge_pages(std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  if (size < 2 * kHugePage) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 Error limit_error() {
   return Error("The image exceeds the memory limit of " + std::to_string(kMemoryLimit) + " bytes");
@@ -30,6 +45,8 @@ Result<Image> allocate_image(std::uint32_t width, std::uint32_t height, PixelFor
   image.form = form;
   auto size = checked_buffer_size(width, height, image.bytes_per_pixel());
   if (!size) return std::move(size).error();
+  image.pixels.reserve(*size);
+  prefer_huge_pages(image.pixels.data(), *size);
   image.pixels.resize(*size);
   return image;
 }
