@@ -1,4 +1,6 @@
 // Decoding a file by its format: the signature wins over the extension.
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "imaging/decode.hpp"

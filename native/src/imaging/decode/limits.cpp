@@ -10,8 +10,8 @@ namespace morfanto::native::imaging::decode {
 
 namespace {
 
-// Large pixel buffers are fresh memory from the system, and faulting it in 4 KiB pages costs
-// as much as a sizeable part of decoding: ask for huge pages before the buffer is first touched.
+// Large pixel buffers are fresh memory from the system; faulting them in 4 KiB pages costs
+// several percent of a JPEG decoding. Huge pages are asked for before the buffer is first touched.
 void prefer_huge_pages(std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kHugePage = 2 * 1024 * 1024;
   if (size < 2 * kHugePage) return;
@@ -38,6 +38,14 @@ Result<std::size_t> checked_buffer_size(std::uint64_t width, std::uint64_t heigh
   return static_cast<std::size_t>(bytes);
 }
 
+std::vector<std::uint8_t> pixel_buffer(std::size_t size) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(size);
+  prefer_huge_pages(pixels.data(), size);
+  pixels.resize(size);
+  return pixels;
+}
+
 Result<Image> allocate_image(std::uint32_t width, std::uint32_t height, PixelForm form) {
   Image image;
   image.width = width;
@@ -45,9 +53,7 @@ Result<Image> allocate_image(std::uint32_t width, std::uint32_t height, PixelFor
   image.form = form;
   auto size = checked_buffer_size(width, height, image.bytes_per_pixel());
   if (!size) return std::move(size).error();
-  image.pixels.reserve(*size);
-  prefer_huge_pages(image.pixels.data(), *size);
-  image.pixels.resize(*size);
+  image.pixels = pixel_buffer(*size);
   return image;
 }
 

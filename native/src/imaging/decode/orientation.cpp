@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/decode/limits.hpp"
+
 namespace morfanto::native::imaging::decode {
 
 namespace {
@@ -81,7 +83,7 @@ Image apply_orientation(Image image, int orientation) {
   const bool swaps_sides = orientation >= 5;
   turned.width = swaps_sides ? image.height : image.width;
   turned.height = swaps_sides ? image.width : image.height;
-  turned.pixels.resize(image.pixels.size());
+  turned.pixels = pixel_buffer(image.pixels.size());
   reorder_any(image, turned, orientation);
   return turned;
 }
