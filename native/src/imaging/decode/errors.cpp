@@ -1,16 +1,12 @@
 #include "imaging/decode/errors.hpp"
 
-#include <cstring>
 #include <string>
+
+#include "text.hpp"
 
 namespace morfanto::native::imaging::decode {
 
-Error os_error(int error_number) {
-  char buffer[256];
-  // GNU strerror_r returns the message, which may or may not live in `buffer`.
-  const char* text = strerror_r(error_number, buffer, sizeof buffer);
-  return Error(std::string(text) + " (os error " + std::to_string(error_number) + ")");
-}
+Error os_error(int error_number) { return Error(morfanto::system_error_text(error_number)); }
 
 Error undetermined_format_error() { return Error("The image format could not be determined"); }
 
