@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <charconv>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,17 +233,20 @@ TEST(RunTest, ErrorSegmentCallbackAloneGetsEverySegmentAndTheOutputIsKept) {
 }
 
 TEST(RunTest, LineModePassesWaitingSegmentsInOrderBetweenLinesOnTheCallingThread) {
-  const int pairs = 300;
+  // 200 kB of error segments come before the first output line. The child can only get past them
+  // once the error reader has read all but a pipe's worth, so most of them wait in the channel by
+  // the time the first line arrives.
+  const int segment_count = 2000;
   const std::thread::id caller = std::this_thread::get_id();
   std::mutex mutex;  // only to detect two callbacks at once
   bool overlapping = false, foreign_thread = false;
   std::vector<std::string> lines, segments;
-  std::size_t segments_before_first_line = 0;
+  std::size_t segments_before_first_line = 0, segments_after_first_line = 0;
 
   RunRequest request = shell(fresh_id("mixed"),
-                             "i=1; while [ $i -le $1 ]; do printf ' e%d \\n' $i >&2; "
-                             "printf 'l%d\\n' $i; i=$((i+1)); done",
-                             {std::to_string(pairs)});
+                             "i=1; while [ $i -le $1 ]; do printf ' %-98s\n' e$i >&2; "
+                             "i=$((i+1)); done; printf 'l1\nl2\n'",
+                             {std::to_string(segment_count)});
   const auto guard = [&](auto&& body) {
     std::unique_lock lock(mutex, std::try_to_lock);
     overlapping |= !lock.owns_lock();
@@ -252,6 +257,7 @@ TEST(RunTest, LineModePassesWaitingSegmentsInOrderBetweenLinesOnTheCallingThread
   request.on_error_segment = [&](const std::string& segment) {
     guard([&] {
       if (lines.empty()) ++segments_before_first_line;
+      if (lines.size() == 1) ++segments_after_first_line;
       segments.push_back(segment);
     });
   };
@@ -260,17 +266,32 @@ TEST(RunTest, LineModePassesWaitingSegmentsInOrderBetweenLinesOnTheCallingThread
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
   EXPECT_TRUE(success->output.empty());
 
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(pairs));
-  for (int i = 0; i < pairs; ++i) EXPECT_EQ(lines[i], "l" + std::to_string(i + 1));
-  // Whatever was waiting after each line, in stream order, trimmed, with no gap and no repeat.
-  ASSERT_LE(segments.size(), static_cast<std::size_t>(pairs));
-  for (std::size_t i = 0; i < segments.size(); ++i)
-    EXPECT_EQ(segments[i], "e" + std::to_string(i + 1));
+  EXPECT_EQ(lines, (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(segments_before_first_line, 0u);
+  EXPECT_GE(segments_after_first_line, 1000u);
+  // In stream order, trimmed, with no gap and no repeat; those still waiting at the end are
+  // dropped.
+  ASSERT_LE(segments.size(), static_cast<std::size_t>(segment_count));
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    ASSERT_EQ(segments[i], "e" + std::to_string(i + 1));
   EXPECT_FALSE(overlapping);
   EXPECT_FALSE(foreign_thread);
   // The tail has every segment, handed on or not.
-  EXPECT_NE(success->error_tail.find(" e" + std::to_string(pairs) + " \n"), std::string::npos);
+  EXPECT_NE(success->error_tail.find(" e" + std::to_string(segment_count) + " "),
+            std::string::npos);
+}
+
+TEST(RunTest, ACallbackThatThrowsEndsTheChildAndPassesTheErrorOn) {
+  for (const bool line_mode : {true, false}) {
+    SCOPED_TRACE(line_mode ? "output-line callback" : "error-segment callback");
+    const JobId id = fresh_id("throwing");
+    RunRequest request = shell(id, "echo ready; echo ready >&2; exec sleep 120");
+    const LineCallback fail = [](const std::string&) { throw std::runtime_error("callback"); };
+    (line_mode ? request.on_output_line : request.on_error_segment) = fail;
+    EXPECT_THROW(run(request), std::runtime_error);
+    EXPECT_FALSE(testing::is_running(id));
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // the child was reaped
+  }
 }
 
 TEST(RunTest, MissingOrUnstartableProgramsFailToStartAndAreNeverRegistered) {

@@ -40,7 +40,7 @@ std::size_t virtual_size() {
   if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(2);
 
   const JobId id = testing::fresh_id("no-threads");
-  RunRequest request{id, "/bin/sleep", {"600"}, {}, {}};
+  RunRequest request{id, "/bin/sleep", {"60"}, {}, {}};
   if (segment_callback) request.on_error_segment = [](const std::string&) {};
   const RunOutcome outcome = run(request);
 
