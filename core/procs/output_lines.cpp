@@ -25,9 +25,12 @@ void read_output_lines(UniqueFd output_pipe,
       if (!pending.empty()) deliver(pending);
       break;
     }
+    // Only the bytes just read can hold a new line end; a long line is never rescanned.
+    const std::size_t scanned = pending.size();
     pending.append(buffer, static_cast<std::size_t>(count));
     std::size_t start = 0;
-    for (std::size_t lf; reading && (lf = pending.find('\n', start)) != std::string::npos;) {
+    for (std::size_t lf = pending.find('\n', scanned); reading && lf != std::string::npos;
+         lf = pending.find('\n', start)) {
       std::string_view line(pending.data() + start, lf - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       reading = deliver(line);
