@@ -2,6 +2,9 @@
 #include <tesseract/resultiterator.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "line_fragments.hpp"
 #include "quiet_stderr.hpp"
@@ -44,6 +47,8 @@ native::Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::
   if (api.Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
     return native::Error("modelli di lingua non disponibili (" + languages + ")");
   }
+  // The library's default reads the page as one block; automatic layout finds blocks and columns,
+  // as the tesseract command does.
   api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(page);
   if (api.Recognize(nullptr) != 0) {
