@@ -5,14 +5,22 @@ namespace {
 
 const char* type_name(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "un booleano";
-    case Json::value_t::string: return "un testo";
-    case Json::value_t::array: return "una lista";
-    case Json::value_t::object: return "un oggetto";
-    case Json::value_t::binary: return "dati binari";
-    case Json::value_t::discarded: return "nulla";
-    default: return "un numero";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "un booleano";
+    case Json::value_t::string:
+      return "un testo";
+    case Json::value_t::array:
+      return "una lista";
+    case Json::value_t::object:
+      return "un oggetto";
+    case Json::value_t::binary:
+      return "dati binari";
+    case Json::value_t::discarded:
+      return "nulla";
+    default:
+      return "un numero";
   }
 }
 
@@ -33,8 +41,7 @@ void Args::fail(const char* key, const std::string& message) const {
 
 const Json* Args::find(const char* key) const {
   const Json* object = std::get_if<Json>(&call_.payload);
-  if (object == nullptr)
-    fail(key, "la chiamata porta dati grezzi invece di argomenti JSON");
+  if (object == nullptr) fail(key, "la chiamata porta dati grezzi invece di argomenti JSON");
   if (!object->is_object()) fail(key, "gli argomenti non sono un oggetto JSON");
   const auto it = object->find(key);
   return it == object->end() ? nullptr : &*it;
@@ -43,8 +50,8 @@ const Json* Args::find(const char* key) const {
 const Json& Args::require(const char* key) const {
   const Json* value = find(key);
   if (value == nullptr)
-    throw ArgumentError("Il comando " + call_.name + " manca dell'argomento `" +
-                        std::string(key) + "`");
+    throw ArgumentError("Il comando " + call_.name + " manca dell'argomento `" + std::string(key) +
+                        "`");
   return *value;
 }
 

@@ -40,6 +40,6 @@ const CommandTable& command_table();
 // Each family of commands adds its own entries.
 void add_process_commands(CommandTable& table);  // kill_process
 void add_file_commands(CommandTable& table);     // fs_*, data_dir, reveal, open_path
-void add_media_commands(CommandTable& table);    // ffmpeg_*, ffprobe, test_encoder, ocr, tts, voices
+void add_media_commands(CommandTable& table);  // ffmpeg_*, ffprobe, test_encoder, ocr, tts, voices
 
 }  // namespace morfanto

@@ -9,8 +9,8 @@
 namespace morfanto {
 namespace {
 
-const Command* find_command(const std::string& name) {
-  for (const Command& command : command_table())
+const Command* find_command(const CommandTable& table, const std::string& name) {
+  for (const Command& command : table)
     if (command.name == name) return &command;
   return nullptr;
 }
@@ -42,7 +42,11 @@ void run_and_answer(const Command& command, const CommandCall& call) {
 }  // namespace
 
 bool dispatch_command(CommandCall call) {
-  const Command* command = find_command(call.name);
+  return dispatch_command_in(command_table(), std::move(call));
+}
+
+bool dispatch_command_in(const CommandTable& table, CommandCall call) {
+  const Command* command = find_command(table, call.name);
   if (command == nullptr) return false;
 
   if (command->runs_on == RunsOn::Dispatcher) {

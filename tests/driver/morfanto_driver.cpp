@@ -112,7 +112,8 @@ void handle(const Json& request) {
   call.answer = std::make_shared<morfanto::Answer>(std::make_unique<LineReply>(id));
   const std::string name = call.name;
   auto answer = call.answer;
-  if (!morfanto::dispatch_command(std::move(call))) answer->error(morfanto::command_not_found_text(name));
+  if (!morfanto::dispatch_command(std::move(call)))
+    answer->error(morfanto::command_not_found_text(name));
 }
 
 }  // namespace

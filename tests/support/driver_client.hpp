@@ -7,11 +7,10 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace morfanto::test {
 
@@ -32,15 +31,13 @@ class DriverClient {
   // Sends a JSON call and returns its id.
   std::string start(const std::string& command, const Json& args);
   // Sends a raw-body call and returns its id.
-  std::string start_raw(const std::string& command, const std::string& body,
-                        const Json& headers);
+  std::string start_raw(const std::string& command, const std::string& body, const Json& headers);
   void send_line(const Json& line);
 
   // The answer line of a call: it holds "ok", "bytes_base64" or "error".
   Json wait(const std::string& id, std::chrono::milliseconds timeout = 60s);
   // Starts a JSON call and waits for its answer.
-  Json call(const std::string& command, const Json& args,
-            std::chrono::milliseconds timeout = 60s);
+  Json call(const std::string& command, const Json& args, std::chrono::milliseconds timeout = 60s);
   // Channel messages received so far for a call, in arrival order.
   std::vector<Json> messages(const std::string& id);
   // Every line received so far, in arrival order.

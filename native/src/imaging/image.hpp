@@ -8,26 +8,47 @@
 namespace morfanto::native::imaging {
 
 enum class PixelForm {
-  Grey8, GreyAlpha8, Rgb8, Rgba8,
-  Grey16, GreyAlpha16, Rgb16, Rgba16,
-  RgbF32, RgbaF32,
+  Grey8,
+  GreyAlpha8,
+  Rgb8,
+  Rgba8,
+  Grey16,
+  GreyAlpha16,
+  Rgb16,
+  Rgba16,
+  RgbF32,
+  RgbaF32,
 };
 
 constexpr int channels(PixelForm form) {
   switch (form) {
-    case PixelForm::Grey8: case PixelForm::Grey16: return 1;
-    case PixelForm::GreyAlpha8: case PixelForm::GreyAlpha16: return 2;
-    case PixelForm::Rgb8: case PixelForm::Rgb16: case PixelForm::RgbF32: return 3;
-    default: return 4;
+    case PixelForm::Grey8:
+    case PixelForm::Grey16:
+      return 1;
+    case PixelForm::GreyAlpha8:
+    case PixelForm::GreyAlpha16:
+      return 2;
+    case PixelForm::Rgb8:
+    case PixelForm::Rgb16:
+    case PixelForm::RgbF32:
+      return 3;
+    default:
+      return 4;
   }
 }
 
 constexpr int bytes_per_channel(PixelForm form) {
   switch (form) {
-    case PixelForm::Grey8: case PixelForm::GreyAlpha8: case PixelForm::Rgb8:
-    case PixelForm::Rgba8: return 1;
-    case PixelForm::RgbF32: case PixelForm::RgbaF32: return 4;
-    default: return 2;
+    case PixelForm::Grey8:
+    case PixelForm::GreyAlpha8:
+    case PixelForm::Rgb8:
+    case PixelForm::Rgba8:
+      return 1;
+    case PixelForm::RgbF32:
+    case PixelForm::RgbaF32:
+      return 4;
+    default:
+      return 2;
   }
 }
 

@@ -1,0 +1,139 @@
+// The embedded table holds exactly the front end's dist folder, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "config/app_context.hpp"
+
+namespace morfanto::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path dist = MORFANTO_UI_DIST;
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string text_of(const EmbeddedFile& file) {
+  const std::vector<std::uint8_t> bytes = decompress(file);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::set<std::string> dist_keys() {
+  std::set<std::string> keys;
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (entry.is_regular_file()) {
+      keys.insert("/" + entry.path().lexically_relative(dist).generic_string());
+    }
+  }
+  return keys;
+}
+
+std::set<std::string> table_keys() {
+  std::set<std::string> keys;
+  for (const EmbeddedFile& file : embedded_files().files) keys.emplace(file.key);
+  return keys;
+}
+
+TEST(EmbeddedFiles, KeysAreExactlyTheDistFolder) {
+  ASSERT_TRUE(fs::is_directory(dist)) << dist;
+  const std::set<std::string> keys = table_keys();
+  EXPECT_EQ(keys, dist_keys());
+  EXPECT_EQ(keys.size(), embedded_files().files.size()) << "a key appears twice";
+}
+
+TEST(EmbeddedFiles, ThePageAndHashedAssets) {
+  const std::set<std::string> keys = table_keys();
+  EXPECT_TRUE(keys.contains("/index.html"));
+  const std::regex hashed_asset(R"(/assets/[A-Za-z0-9_.-]+-[A-Za-z0-9_-]{6,}\.[a-z0-9]+)");
+  int scripts = 0, style_sheets = 0;
+  for (const std::string& key : keys) {
+    if (key == "/index.html") continue;
+    EXPECT_TRUE(std::regex_match(key, hashed_asset)) << key;
+    if (key.ends_with(".js")) ++scripts;
+    if (key.ends_with(".css")) ++style_sheets;
+  }
+  EXPECT_EQ(scripts, 1);
+  EXPECT_EQ(style_sheets, 1);
+}
+
+TEST(EmbeddedFiles, EachDecompressesToItsDistFile) {
+  for (const EmbeddedFile& file : embedded_files().files) {
+    const std::vector<std::uint8_t> expected = read_file(dist / std::string(file.key.substr(1)));
+    ASSERT_FALSE(expected.empty()) << file.key;
+    EXPECT_LT(file.compressed.size(), expected.size()) << file.key << " is not compressed";
+    EXPECT_EQ(decompress(file), expected) << file.key;
+  }
+}
+
+TEST(EmbeddedFiles, ServedWithTheirTypes) {
+  for (const EmbeddedFile& file : embedded_files().files) {
+    const std::string_view key = file.key;
+    const std::string_view expected = key.ends_with(".html")  ? "text/html"
+                                      : key.ends_with(".css") ? "text/css"
+                                      : (key.ends_with(".js") || key.ends_with(".mjs"))
+                                          ? "text/javascript"
+                                          : "";
+    EXPECT_EQ(file.mime, expected) << key;
+  }
+}
+
+TEST(EmbeddedFiles, PageRefersToTheEmbeddedScriptAndStyleSheet) {
+  const EmbeddedFiles files = embedded_files();
+  const EmbeddedFile* page = files.find("/index.html");
+  ASSERT_NE(page, nullptr);
+  const std::string html = text_of(*page);
+  EXPECT_NE(html.find("<html lang=\"it\">"), std::string::npos);
+  EXPECT_NE(html.find("<title>Morfanto</title>"), std::string::npos);
+  EXPECT_NE(html.find("id=\"root\""), std::string::npos);
+
+  std::smatch match;
+  const std::regex module_script(R"re(<script type="module"[^>]*\ssrc="([^"]+)")re");
+  ASSERT_TRUE(std::regex_search(html, match, module_script)) << html;
+  const std::string script = match[1];
+  EXPECT_TRUE(script.ends_with(".js")) << script;
+  EXPECT_NE(files.find(script), nullptr) << script;
+
+  const std::regex style_sheet(R"re(<link rel="stylesheet"[^>]*\shref="([^"]+)")re");
+  ASSERT_TRUE(std::regex_search(html, match, style_sheet)) << html;
+  const std::string css = match[1];
+  EXPECT_TRUE(css.ends_with(".css")) << css;
+  EXPECT_NE(files.find(css), nullptr) << css;
+}
+
+TEST(EmbeddedFiles, FindIsExactOnTheWholeKey) {
+  const EmbeddedFiles files = embedded_files();
+  ASSERT_NE(files.find("/index.html"), nullptr);
+  EXPECT_EQ(files.find("/index.html")->key, "/index.html");
+  EXPECT_EQ(files.find("index.html"), nullptr);
+  EXPECT_EQ(files.find("/INDEX.HTML"), nullptr);
+  EXPECT_EQ(files.find("/index.htm"), nullptr);
+  EXPECT_EQ(files.find(""), nullptr);
+  EXPECT_EQ(files.find("/"), nullptr);
+}
+
+TEST(EmbeddedFiles, CorruptDataIsAnErrorNotShortContent) {
+  const EmbeddedFile* page = embedded_files().find("/index.html");
+  ASSERT_NE(page, nullptr);
+  // Cut short: the stream never reaches its end.
+  const EmbeddedFile truncated{page->key, page->mime,
+                               page->compressed.first(page->compressed.size() / 2)};
+  EXPECT_THROW(decompress(truncated), std::runtime_error);
+  // Not brotli at all.
+  const std::uint8_t garbage[] = {0xff, 0xff, 0xff, 0xff, 0x00, 0x12, 0x34};
+  const EmbeddedFile bad{"/bad", "text/plain", garbage};
+  EXPECT_THROW(decompress(bad), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace morfanto::config

@@ -1,0 +1,145 @@
+// Build-time tool: turns the front end's dist folder into a C++ source holding every file,
+// brotli-compressed, keyed by its absolute path in the web view's origin.
+//
+//   morfanto-embed-assets DIST_FOLDER OUTPUT.cpp
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpp_source_writer.hpp"
+
+namespace fs = std::filesystem;
+using morfanto::tools::byte_initialiser;
+using morfanto::tools::string_literal;
+
+namespace {
+
+std::string lower_case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  });
+  return text;
+}
+
+std::string_view mime_type(const fs::path& path) {
+  static const std::map<std::string, std::string_view> by_extension = {
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".map", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".avif", "image/avif"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".wasm", "application/wasm"},
+      {".txt", "text/plain"},
+      {".xml", "application/xml"},
+      {".pdf", "application/pdf"},
+      {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},
+      {".mp4", "video/mp4"},
+      {".webm", "video/webm"},
+      {".bcmap", "application/octet-stream"},
+  };
+  auto found = by_extension.find(lower_case(path.extension().string()));
+  return found == by_extension.end() ? std::string_view("application/octet-stream") : found->second;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& input) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
+  if (size == 0) size = input.size() + 1024;  // the bound is 0 only for huge inputs
+  std::vector<std::uint8_t> output(size);
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                             input.size(), input.data(), &size, output.data())) {
+    throw std::runtime_error("brotli compression failed");
+  }
+  output.resize(size);
+  return output;
+}
+
+// Every regular file below the folder, by its key: "/" + its path relative to the folder.
+std::map<std::string, fs::path> list_files(const fs::path& folder) {
+  std::map<std::string, fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    files.emplace("/" + entry.path().lexically_relative(folder).generic_string(), entry.path());
+  }
+  return files;
+}
+
+std::string generate_source(const std::map<std::string, fs::path>& files) {
+  std::string out =
+      "// Generated at build time from the front end's dist folder. Do not edit.\n"
+      "#include <cstdint>\n\n"
+      "#include \"config/app_context.hpp\"\n\n"
+      "namespace morfanto::config {\n"
+      "namespace {\n\n";
+  std::string table = "constexpr EmbeddedFile table[] = {\n";
+  std::size_t index = 0;
+  for (const auto& [key, path] : files) {
+    const std::string name = "file_" + std::to_string(index++);
+    const std::vector<std::uint8_t> compressed = brotli_compress(read_file(path));
+    out += "// " + key + "\n";
+    out += "constexpr std::uint8_t " + name + "[] = {" + byte_initialiser(compressed) + "};\n\n";
+    table += "    {" + string_literal(key) + ", " + string_literal(mime_type(path)) + ", " + name +
+             "},\n";
+  }
+  table += "};\n\n";
+  out += table;
+  out +=
+      "}  // namespace\n\n"
+      "EmbeddedFiles embedded_files() { return EmbeddedFiles{table}; }\n\n"
+      "}  // namespace morfanto::config\n";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: morfanto-embed-assets DIST_FOLDER OUTPUT.cpp\n";
+    return 2;
+  }
+  try {
+    const fs::path folder = argv[1];
+    if (!fs::is_regular_file(folder / "index.html")) {
+      std::cerr << "morfanto-embed-assets: " << (folder / "index.html").string()
+                << " is missing; build the front end first (npm run build in ui/)\n";
+      return 1;
+    }
+    morfanto::tools::write_file_atomically(argv[2], generate_source(list_files(folder)));
+  } catch (const std::exception& error) {
+    std::cerr << "morfanto-embed-assets: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+
+// The build must give exactly the page, one script and one style sheet under /assets/: the
+// desktop build embeds that folder as it is.
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  publicDir: false,
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    modulePreload: { polyfill: false },
+    cssCodeSplit: false,
+    sourcemap: false,
+    rolldownOptions: {
+      output: {
+        codeSplitting: false,
+      },
+    },
+  },
+  test: {
+    environment: 'happy-dom',
+  },
+});
