@@ -88,7 +88,8 @@ export function invokeRaw<T = unknown>(
   body: Uint8Array,
   headers: Record<string, string> = {},
 ): Promise<T> {
-  return post(`/ipc/${encodeURIComponent(name)}`, body, {
+  // fetch takes only ArrayBuffer-backed views; byte arrays here never share memory.
+  return post(`/ipc/${encodeURIComponent(name)}`, body as Uint8Array<ArrayBuffer>, {
     ...headers,
     "Content-Type": "application/octet-stream",
   }) as Promise<T>;
