@@ -1,4 +1,6 @@
 // The command bridge in the real window: JSON and raw calls, answers, rejections and channels.
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { AppSession, PageError } from "./support/session.js";
 
@@ -131,5 +133,29 @@ describe("channels", () => {
        return seen.map((s) => (s.every((seq, i) => seq === i) ? s.length : -1));`,
     );
     expect(counts).toEqual([400, 800]);
+  });
+});
+
+describe("file commands through the bridge", () => {
+  it("writes raw bytes to an accented path given in x-path and reads them back as bytes", async () => {
+    const folder = join(app.home, "uscita città");
+    mkdirSync(folder, { recursive: true });
+    const path = join(folder, "perché 100% #1.bin");
+    const summary = await app.page<{ length: number; same: boolean }>(
+      `const bytes = new Uint8Array(100000).map((_, i) => (i * 7 + 3) & 255);
+       const written = await t.invokeRaw("fs_write_bytes", bytes, { "x-path": encodeURIComponent(args[0]) });
+       if (written !== null) throw new Error("unexpected answer " + JSON.stringify(written));
+       const back = await t.invoke("fs_read_bytes", { path: args[0] });
+       return { length: back.length, same: back instanceof Uint8Array && back.every((b, i) => b === bytes[i]) };`,
+      path,
+    );
+    expect(summary).toEqual({ length: 100000, same: true });
+    const onDisk = readFileSync(path);
+    expect(onDisk.length).toBe(100000);
+    expect(onDisk[99999]).toBe((99999 * 7 + 3) & 255);
+  });
+
+  it("answers data_dir with the data folder named by the identifier", async () => {
+    expect(await app.invoke("data_dir")).toBe(join(app.home, "data", "app.morfanto.morfanto"));
   });
 });
