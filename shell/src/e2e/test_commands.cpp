@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "lib/args.hpp"
+#include "pointer_drag.hpp"
 #include "procs/procs.hpp"
 #include "test_build.hpp"
 #include "test_state.hpp"
@@ -107,6 +108,12 @@ bool handle_test_command(CommandCall& call, MainWindow& main) {
     } else if (call.name == "e2e_drag") {
       drag(args, main);
       answer->json(nullptr);
+    } else if (call.name == "e2e_pointer_drag") {
+      std::vector<PointerStep> steps;
+      for (const Json& step : args.value("steps"))
+        steps.push_back({step.at("x").get<int>(), step.at("y").get<int>()});
+      drag_with_pointer(main, args.texts("uris"), std::move(steps), args.boolean("releaseOnSource"),
+                        [answer] { answer->json(nullptr); });
     } else if (call.name == "e2e_window") {
       answer->json(window_facts(main));
     } else if (call.name == "e2e_startup") {
