@@ -99,10 +99,13 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-void show(GtkFileChooserNative* dialog, bool multiple, std::function<void(Json)> done) {
+// `place` sets the starting folder and name.
+void show(GtkFileChooserNative* dialog, bool multiple, const std::function<void()>& place,
+          std::function<void(Json)> done) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   auto* run = new DialogRun{std::move(done), multiple};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), run);
+  place();
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -159,13 +162,14 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options,
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, options.multiple);
   if (!options.directory) add_filters(chooser, options.filters);
-  if (options.default_path) {
-    if (g_file_test(options.default_path->c_str(), G_FILE_TEST_IS_DIR))
-      gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
+  const auto place = [chooser, path = options.default_path] {
+    if (!path) return;
+    if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR))
+      gtk_file_chooser_set_current_folder(chooser, path->c_str());
     else
-      gtk_file_chooser_set_filename(chooser, options.default_path->c_str());
-  }
-  show(dialog, options.multiple, std::move(done));
+      gtk_file_chooser_set_filename(chooser, path->c_str());
+  };
+  show(dialog, options.multiple, place, std::move(done));
 }
 
 void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
@@ -176,21 +180,22 @@ void show_save_dialog(GtkWindow* parent, const SaveDialogOptions& options,
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, options.filters);
-  if (options.default_path && !options.default_path->empty()) {
-    const std::string& path = *options.default_path;
+  const auto place = [chooser, default_path = options.default_path] {
+    if (!default_path || default_path->empty()) return;
+    const std::string& path = *default_path;
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
       gtk_file_chooser_set_current_folder(chooser, path.c_str());
-    } else {
-      char* folder = g_path_get_dirname(path.c_str());
-      char* name = g_path_get_basename(path.c_str());
-      if (path.find('/') != std::string::npos && g_file_test(folder, G_FILE_TEST_IS_DIR))
-        gtk_file_chooser_set_current_folder(chooser, folder);
-      gtk_file_chooser_set_current_name(chooser, name);
-      g_free(folder);
-      g_free(name);
+      return;
     }
-  }
-  show(dialog, false, std::move(done));
+    char* folder = g_path_get_dirname(path.c_str());
+    char* name = g_path_get_basename(path.c_str());
+    if (path.find('/') != std::string::npos && g_file_test(folder, G_FILE_TEST_IS_DIR))
+      gtk_file_chooser_set_current_folder(chooser, folder);
+    gtk_file_chooser_set_current_name(chooser, name);
+    g_free(folder);
+    g_free(name);
+  };
+  show(dialog, false, place, std::move(done));
 }
 
 }  // namespace morfanto::shell

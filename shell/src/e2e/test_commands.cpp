@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "dialog_answer.hpp"
 #include "lib/args.hpp"
 #include "pointer_drag.hpp"
 #include "procs/procs.hpp"
@@ -114,6 +115,9 @@ bool handle_test_command(CommandCall& call, MainWindow& main) {
         steps.push_back({step.at("x").get<int>(), step.at("y").get<int>()});
       drag_with_pointer(main, args.texts("uris"), std::move(steps), args.boolean("releaseOnSource"),
                         [answer] { answer->json(nullptr); });
+    } else if (call.name == "e2e_dialog") {
+      answer_file_dialog(std::get<Json>(call.payload),
+                         [answer](Json facts) { answer->json(facts); });
     } else if (call.name == "e2e_window") {
       answer->json(window_facts(main));
     } else if (call.name == "e2e_startup") {
