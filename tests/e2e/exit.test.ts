@@ -5,19 +5,23 @@ import { AppSession, until } from "./support/session.js";
 import { isAlive, parentOf, pidsWith } from "./support/processes.js";
 
 let app: AppSession | undefined;
+const started: number[] = [];
 afterEach(async () => {
   await app?.quit();
   app = undefined;
+  // A child the app failed to kill must not outlive the test.
+  for (const pid of started.splice(0)) if (isAlive(pid)) process.kill(pid, "SIGKILL");
 });
 
 // Starts a long ffmpeg run through the process runner (not awaited) and finds it and the app.
+// It writes nothing while it runs, so the end of its pipes alone would not end it.
 async function startLongFfmpeg(session: AppSession, marker: string) {
   void session
     .page(
       `t.invoke("e2e_run", { id: args[0], program: "ffmpeg", args: args[1] }).catch(() => {});`,
       marker,
-      ["-nostdin", "-re", "-f", "lavfi", "-i", "anullsrc", "-t", "600", "-metadata",
-       `comment=${marker}`, "-f", "null", "-"],
+      ["-nostdin", "-nostats", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "anullsrc",
+       "-t", "600", "-metadata", `comment=${marker}`, "-f", "null", "-"],
     );
   const [ffmpeg] = await until(
     "ffmpeg to start",
@@ -28,6 +32,7 @@ async function startLongFfmpeg(session: AppSession, marker: string) {
     },
     60_000,
   );
+  started.push(ffmpeg);
   return { ffmpeg, app: parentOf(ffmpeg)! };
 }
 
