@@ -77,8 +77,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     if (method != "POST")
       return finish_request(request, 405, text_type, "Le finestre di dialogo si aprono con POST");
     handle_dialog(request, *routes, path.substr(dialog_prefix.size()));
-  } else {
+  } else if (method == "GET" || method == "HEAD") {
     serve_file(request, *routes, path);
+  } else {
+    finish_request(request, 405, text_type, "Metodo non consentito");
   }
 }
 
