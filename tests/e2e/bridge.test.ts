@@ -56,6 +56,18 @@ describe("window", () => {
   });
 });
 
+describe("shell requests", () => {
+  it("refuses shell requests other than the dialogs, and commands by any method but POST", async () => {
+    const statuses = await app.page<number[]>(
+      `const ask = (path, method) => fetch(path, { method, headers: { "Content-Type": "application/json" },
+         body: method === "POST" ? "{}" : undefined }).then((r) => r.status);
+       return [await ask("/shell/window/set_size", "POST"), await ask("/shell/dialog/message", "POST"),
+               await ask("/ipc/kill_process", "GET"), await ask("/index.html", "POST")];`,
+    );
+    expect(statuses.every((status) => status >= 400)).toBe(true);
+  });
+});
+
 describe("commands", () => {
   it("answers a JSON call with its JSON value", async () => {
     expect(await app.invoke("kill_process", { id: "e2e-never-started" })).toBeNull();
@@ -157,5 +169,25 @@ describe("file commands through the bridge", () => {
 
   it("answers data_dir with the data folder named by the identifier", async () => {
     expect(await app.invoke("data_dir")).toBe(join(app.home, "data", "app.morfanto.morfanto"));
+  });
+});
+
+describe("a real progress channel", () => {
+  it("brings ffmpeg_run's seconds in order, all before its answer", async () => {
+    const result = await app.page<{ answer: unknown; seconds: number[] }>(
+      `const seconds = [];
+       const channel = t.createChannel((s) => seconds.push(s));
+       const answer = await t.invoke("ffmpeg_run", { id: "e2e-progress", args: args[0], onProgress: channel });
+       const atAnswer = seconds.slice();
+       channel.close();
+       return { answer, seconds: atAnswer };`,
+      ["-hide_banner", "-y", "-nostdin", "-progress", "pipe:1", "-nostats", "-f", "lavfi", "-i",
+       "testsrc=size=160x120:rate=25:duration=8", "-f", "null", "-"],
+    );
+    expect(result.answer).toBeNull();
+    expect(result.seconds.length).toBeGreaterThan(0);
+    expect(result.seconds.every((s, i) => i === 0 || s >= result.seconds[i - 1])).toBe(true);
+    // The last progress report ffmpeg writes is for the whole output, and it arrives first.
+    expect(result.seconds.at(-1)).toBeCloseTo(8, 0);
   });
 });
