@@ -1,7 +1,6 @@
 #include "command_bridge.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "lib/args.hpp"
 #include "main_thread.hpp"
@@ -44,7 +43,7 @@ bool is_raw_body(const std::vector<Header>& headers) {
   for (const Header& header : headers) {
     if (header.name.size() != 12 ||
         !std::equal(header.name.begin(), header.name.end(), "content-type", [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
+          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
         }))
       continue;
     return header.value.compare(0, raw_type.size(), raw_type) == 0;

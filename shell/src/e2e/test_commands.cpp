@@ -1,4 +1,3 @@
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
