@@ -11,6 +11,7 @@ import {
   openDialog,
   saveDialog,
   type FileDragEvent,
+  type ShellDelivery,
 } from "./transport";
 
 type Sent = { url: string; init: RequestInit };
@@ -143,7 +144,25 @@ describe("deliver", () => {
   });
 
   it("is what the shell calls on the page", () => {
-    expect(window.__morfantoShell?.deliver).toBe(deliver);
+    expect(window.__morfantoShell?.receivers).toContain(deliver);
+  });
+
+  it("shares deliveries and channel numbers with another copy of the module in the page", () => {
+    const shell = window.__morfantoShell!;
+    const seenByOtherCopy: ShellDelivery[][] = [];
+    const otherCopy = (entries: ShellDelivery[]) => seenByOtherCopy.push(entries);
+    shell.receivers.push(otherCopy);
+    const otherCopysChannel = shell.nextChannelId++;
+    const got: unknown[] = [];
+    const mine = createChannel((m) => got.push(m));
+    expect(mine.id).toBeGreaterThan(otherCopysChannel);
+    shell.deliver([
+      { channel: mine.id, message: "a" },
+      { channel: otherCopysChannel, message: "b" },
+    ]);
+    expect(got).toEqual(["a"]);
+    expect(seenByOtherCopy).toHaveLength(1);
+    shell.receivers.splice(shell.receivers.indexOf(otherCopy), 1);
   });
 });
 

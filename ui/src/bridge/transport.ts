@@ -101,7 +101,7 @@ export class Channel<T = Json> {
   onmessage: (message: T) => void;
 
   constructor(onmessage: (message: T) => void = () => {}) {
-    this.id = nextChannelId++;
+    this.id = shellReceiver().nextChannelId++;
     this.onmessage = onmessage;
     channels.set(this.id, this as Channel<unknown>);
   }
@@ -120,7 +120,6 @@ export function createChannel<T = Json>(onmessage: (message: T) => void): Channe
   return new Channel<T>(onmessage);
 }
 
-let nextChannelId = 1;
 const channels = new Map<number, Channel<unknown>>();
 const dragListeners = new Set<(event: FileDragEvent) => void>();
 
@@ -168,10 +167,39 @@ export function mediaUrl(path: string): string {
   return hasShell() ? fileUrl(path) : path;
 }
 
+/**
+ * The page-global receiver the shell delivers to. Every copy of this module in a page (the
+ * interface's own, and one a test harness injects) adds its `deliver` to it and numbers its
+ * channels from the shared counter, so copies never take each other's channels.
+ */
+interface ShellReceiver {
+  deliver: (entries: ShellDelivery[]) => void;
+  receivers: ((entries: ShellDelivery[]) => void)[];
+  nextChannelId: number;
+}
+
 declare global {
   interface Window {
-    __morfantoShell?: { deliver: (entries: ShellDelivery[]) => void };
+    __morfantoShell?: ShellReceiver;
   }
 }
 
-if (typeof window !== "undefined") window.__morfantoShell = { deliver };
+let detachedReceiver: ShellReceiver | undefined;
+
+function newReceiver(): ShellReceiver {
+  const receiver: ShellReceiver = {
+    receivers: [],
+    nextChannelId: 1,
+    deliver: (entries) => {
+      for (const receive of receiver.receivers) receive(entries);
+    },
+  };
+  return receiver;
+}
+
+function shellReceiver(): ShellReceiver {
+  if (typeof window === "undefined") return (detachedReceiver ??= newReceiver());
+  return (window.__morfantoShell ??= newReceiver());
+}
+
+shellReceiver().receivers.push(deliver);
