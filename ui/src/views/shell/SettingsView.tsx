@@ -54,19 +54,20 @@ export function SettingsView() {
           <NumberField value={concurrency} onChange={setConcurrency} min={1} max={8} step={1} />
         </Field>
         <Field
+          group
           label="Formati preferiti"
           hint="Compaiono come zone di rilascio quando trascini i file nella finestra"
         >
           <span className="fav-grid">
             {presets.map((preset) => (
-              <span className="fav" key={preset.id}>
+              <label className="fav" key={preset.id}>
                 <input
                   type="checkbox"
                   checked={favorites.includes(preset.id)}
                   onChange={(event) => toggleFavourite(preset.id, event.target.checked)}
                 />
                 {preset.name}
-              </span>
+              </label>
             ))}
           </span>
         </Field>

@@ -1,0 +1,25 @@
+// Error texts shared by the file commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/command.hpp"
+
+namespace morfanto::commands {
+
+inline constexpr std::string_view nul_in_file_name = "file name contained an unexpected NUL byte";
+inline constexpr std::string_view invalid_utf8_stream = "stream did not contain valid UTF-8";
+
+// A path with a NUL byte would be cut short at the system call, so it is refused before.
+inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+// Reads and writes of a file's contents name the path in front of the error.
+inline Failure path_failure(std::string_view path, std::string_view text) {
+  std::string message(path);
+  message += ": ";
+  message += text;
+  return Failure{std::move(message)};
+}
+
+}  // namespace morfanto::commands

@@ -1,0 +1,60 @@
+#include "make_folders.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "file_errors.hpp"
+#include "lib/text.hpp"
+
+namespace morfanto::commands {
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Returns 0 or the errno of the failure.
+int make_folders_errno(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return 0;
+  int error = errno;
+  if (error == ENOENT) {
+    const std::string parent = parent_of(path);
+    if (!parent.empty()) {
+      if (const int parent_error = make_folders_errno(parent); parent_error != 0)
+        return parent_error;
+      if (::mkdir(path.c_str(), 0777) == 0) return 0;
+      error = errno;
+    }
+  }
+  // Another caller may have made it meanwhile; an existing file of the name stays an error.
+  return is_folder(path) ? 0 : error;
+}
+
+}  // namespace
+
+std::optional<std::string> make_folders(const std::string& path) {
+  if (has_nul(path)) return std::string(nul_in_file_name);
+  if (const int error = make_folders_errno(path); error != 0) return system_error_text(error);
+  return std::nullopt;
+}
+
+std::string parent_of(std::string_view path) {
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return "";  // empty, or only slashes
+  const std::size_t slash = path.rfind('/', end);
+  if (slash == std::string_view::npos) return "";
+  const std::size_t parent_end = path.find_last_not_of('/', slash);
+  if (parent_end == std::string_view::npos) return "/";
+  return std::string(path.substr(0, parent_end + 1));
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace morfanto::commands

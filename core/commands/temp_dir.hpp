@@ -1,0 +1,18 @@
+// Fresh temporary folders for work that needs scratch files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "lib/command.hpp"
+
+namespace morfanto::commands {
+
+// Creates a new folder (readable by its owner only) in the system's temporary folder, named from
+// the prefix, the time in nanoseconds (lower-case hex) and an attempt number, and returns its path.
+// Fails with "Impossibile creare una cartella temporanea" after 1000 failed attempts. The caller
+// removes the folder when its work ends.
+std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix);
+
+}  // namespace morfanto::commands

@@ -1,0 +1,103 @@
+#include "imaging/encode/output_file.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+
+#include "imaging/encode/os_text.hpp"
+
+namespace morfanto::native::imaging {
+namespace {
+
+Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return encoding::os_error(errno);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return Unit{};
+}
+
+}  // namespace
+
+Result<OutputFile> OutputFile::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return encoding::os_error(errno);
+  return OutputFile(fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), used_(std::exchange(other.used_, 0)) {
+  std::memcpy(buffer_.data(), other.buffer_.data(), used_);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    used_ = std::exchange(other.used_, 0);
+    std::memcpy(buffer_.data(), other.buffer_.data(), used_);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  // Whatever was written so far stays in the file, as after any other failure.
+  if (used_ > 0) (void)write_all(fd_, buffer_.data(), used_);
+  ::close(fd_);
+}
+
+Status OutputFile::write(const std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0) return encoding::os_error(EBADF);
+  if (used_ + size <= buffer_.size()) {
+    if (size > 0) std::memcpy(buffer_.data() + used_, data, size);
+    used_ += size;
+    return Unit{};
+  }
+  if (auto flushed = flush(); !flushed) return flushed;
+  if (size >= buffer_.size()) return write_all(fd_, data, size);
+  std::memcpy(buffer_.data(), data, size);
+  used_ = size;
+  return Unit{};
+}
+
+Status OutputFile::flush() {
+  if (fd_ < 0) return encoding::os_error(EBADF);
+  const std::size_t pending = std::exchange(used_, 0);
+  return write_all(fd_, buffer_.data(), pending);
+}
+
+Result<off_t> OutputFile::seek(off_t offset, int whence) {
+  if (auto flushed = flush(); !flushed) return std::move(flushed).error();
+  const off_t position = ::lseek(fd_, offset, whence);
+  if (position < 0) return encoding::os_error(errno);
+  return position;
+}
+
+Result<off_t> OutputFile::size() {
+  if (auto flushed = flush(); !flushed) return std::move(flushed).error();
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return encoding::os_error(errno);
+  return info.st_size;
+}
+
+Status OutputFile::close() {
+  if (fd_ < 0) return encoding::os_error(EBADF);
+  Status flushed = flush();
+  const int fd = std::exchange(fd_, -1);
+  const int closed = ::close(fd);
+  if (!flushed) return flushed;
+  if (closed != 0) return encoding::os_error(errno);
+  return Unit{};
+}
+
+}  // namespace morfanto::native::imaging

@@ -1,0 +1,64 @@
+import { describe, expect, it } from 'vitest';
+import { fileName, folderOf, joinPath, suffixOf, withoutExtension } from './paths';
+
+describe('fileName', () => {
+  it.each([
+    ['/a/b/', undefined, 'b'],
+    ['/a/b/clip.mp4', undefined, 'clip.mp4'],
+    ['C:\\Video\\clip.mp4', undefined, 'clip.mp4'],
+    ['clip.mp4', '.mp4', 'clip'],
+    ['clip.mov', '.mp4', 'clip.mov'],
+    ['/', undefined, '/'],
+    ['', undefined, ''],
+  ])('%j with ending %j is %j', (path, ending, expected) => {
+    expect(fileName(path, ending)).toBe(expected);
+  });
+});
+
+describe('folderOf', () => {
+  it.each([
+    ['/clip.mp4', '/'],
+    ['clip.mp4', '.'],
+    ['/a/b/clip.mp4', '/a/b'],
+    ['C:\\Video\\clip.mp4', 'C:\\Video'],
+    ['\\clip.mp4', '\\'],
+  ])('%j is %j', (path, expected) => {
+    expect(folderOf(path)).toBe(expected);
+  });
+});
+
+describe('suffixOf', () => {
+  it.each([
+    ['/a/.hidden', ''],
+    ['/a/Clip.MP4', '.MP4'],
+    ['/a.b/c', ''],
+    ['/a/clip.final.mov', '.mov'],
+    ['name.', '.'],
+  ])('%j is %j', (path, expected) => {
+    expect(suffixOf(path)).toBe(expected);
+  });
+});
+
+describe('joinPath', () => {
+  it.each([
+    [['/out/', '', '/x.mp4'], '/out/x.mp4'],
+    [['/data', 'impostazioni.json'], '/data/impostazioni.json'],
+    [['C:\\out\\', 'x.mp4'], 'C:\\out\\x.mp4'],
+    [['C:\\out/mixed', 'x.mp4'], 'C:\\out/mixed/x.mp4'],
+    [['/', 'x.mp4'], '/x.mp4'],
+    [['/a', '/', 'b'], '/a/b'],
+    [['a', 'b/', '/c'], 'a/b/c'],
+  ])('%j is %j', (parts, expected) => {
+    expect(joinPath(...parts)).toBe(expected);
+  });
+});
+
+describe('withoutExtension', () => {
+  it.each([
+    ['a.b.mp4', 'a.b'],
+    ['clip', 'clip'],
+    ['clip.', 'clip.'],
+  ])('%j is %j', (name, expected) => {
+    expect(withoutExtension(name)).toBe(expected);
+  });
+});

@@ -1,0 +1,88 @@
+// A transport over build/bin/morfanto-driver: the real command dispatcher without a window.
+import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { createInterface } from 'node:readline';
+import type { Transport, TransportChannel } from '../bridge/transport_api';
+
+export const DRIVER = fileURLToPath(new URL('../../../build/bin/morfanto-driver', import.meta.url));
+export const driverBuilt = existsSync(DRIVER);
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(reason: unknown): void;
+  channel?: (message: unknown) => void;
+}
+
+export class DriverTransport implements Transport {
+  private readonly child: ChildProcessWithoutNullStreams;
+  private readonly pending = new Map<string, Pending>();
+  private readonly channels = new Map<string, (message: unknown) => void>();
+  private nextId = 0;
+  private exited: Promise<number | null>;
+
+  constructor(environment: Record<string, string> = {}) {
+    this.child = spawn(DRIVER, [], { env: { ...process.env, ...environment } });
+    this.exited = new Promise((done) => this.child.on('exit', (code) => done(code)));
+    createInterface({ input: this.child.stdout }).on('line', (line) => this.take(JSON.parse(line)));
+  }
+
+  private take(line: { id: string; ok?: unknown; bytes_base64?: string; error?: string; channel?: string; message?: unknown }) {
+    const call = this.pending.get(line.id);
+    if (!call) return;
+    if (line.channel !== undefined) {
+      call.channel?.(line.message);
+      return;
+    }
+    this.pending.delete(line.id);
+    if (line.error !== undefined) call.reject(line.error);
+    else if (line.bytes_base64 !== undefined) call.resolve(new Uint8Array(Buffer.from(line.bytes_base64, 'base64')));
+    else call.resolve(line.ok);
+  }
+
+  private send(line: Record<string, unknown>, channel?: (message: unknown) => void): Promise<unknown> {
+    const id = String(this.nextId++);
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, channel });
+      this.child.stdin.write(JSON.stringify({ id, ...line }) + '\n');
+    });
+  }
+
+  invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+    const token = args.onProgress;
+    const channel = typeof token === 'string' ? this.channels.get(token) : undefined;
+    return this.send({ cmd: command, args }, channel);
+  }
+
+  invokeRaw(command: string, body: Uint8Array, headers: Record<string, string>): Promise<unknown> {
+    return this.send({ cmd: command, body_base64: Buffer.from(body).toString('base64'), headers });
+  }
+
+  channel(onMessage: (message: unknown) => void): TransportChannel {
+    const token = `channel-${this.nextId++}`;
+    this.channels.set(token, onMessage);
+    return { arg: token, close: () => this.channels.delete(token) };
+  }
+
+  openDialog(): Promise<null> {
+    return Promise.resolve(null);
+  }
+
+  saveDialog(): Promise<null> {
+    return Promise.resolve(null);
+  }
+
+  onDrag(): () => void {
+    return () => undefined;
+  }
+
+  mediaUrl(path: string): string {
+    return 'file://' + path;
+  }
+
+  /** Ends the driver (its exit event kills what still runs). */
+  async close(): Promise<void> {
+    this.child.stdin.end();
+    await this.exited;
+  }
+}
