@@ -646,15 +646,25 @@ describe('refusals', () => {
 });
 
 describe('what ffmpeg 5.1 would refuse', () => {
-  it('doubles "%" in the frames and segment patterns only', () => {
+  it('doubles "%" in the frames pattern only', () => {
     const outDir = '/out/50% off - fotogrammi';
     const frames = onlyStep(withAudio(), 'frames', {}, { outDir, baseName: '50% off' });
     expect(frames.at(-1)).toBe('/out/50%% off - fotogrammi/50%% off_%04d.png');
+    // The HLS muxer of ffmpeg 5.1 takes "%%" literally and leaves a lone "%" alone.
     const hlsDir = '/out/50% off - HLS';
     const hls = onlyStep(withAudio(), 'hls', {}, { outDir: hlsDir });
-    expect(hls.slice(-2)).toEqual(['/out/50%% off - HLS/segment_%03d.ts', '/out/50% off - HLS/index.m3u8']);
+    expect(hls.slice(-2)).toEqual(['/out/50% off - HLS/segment_%03d.ts', '/out/50% off - HLS/index.m3u8']);
     expect(onlyStep(withAudio(), 'mp4-h264', {}, { output: '/out/50% off.mp4' }).at(-1)).toBe('/out/50% off.mp4');
   });
+
+  it.each(['/out/n%d - HLS', '/out/n%03d - HLS', '/x%2d/n - HLS'])(
+    'refuses HLS into %s, where ffmpeg would put the segment number',
+    (outDir) => {
+      expect(() => buildConversionPlan(withAudio(), settings(), preset('hls'), request({ outDir }))).toThrow(
+        'Il percorso della cartella HLS contiene',
+      );
+    },
+  );
 
   it('converts mov_text subtitle tracks to SubRip when copying into MKV', () => {
     const info = media([VIDEO, AUDIO, { type: 'subtitle', codec: 'subrip' }, { type: 'subtitle', codec: 'mov_text' }]);

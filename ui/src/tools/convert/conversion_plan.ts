@@ -39,6 +39,13 @@ export const ffmpegPrefix: readonly string[] = Object.freeze([
 
 export const NO_AUDIO_TEXT = 'Il file non contiene tracce audio';
 export const NO_VIDEO_TEXT = 'Il file non contiene una traccia video';
+export const HLS_FOLDER_TEXT =
+  'Il percorso della cartella HLS contiene "%d" (o "%" seguito da cifre e "d"), che FFmpeg ' +
+  "scambia per il numero del segmento: rinomina il file o scegli un'altra cartella";
+
+// ffmpeg 5.1's HLS muxer replaces every "%d" or "%<digits>d" of the segment path by the segment
+// number and has no escape for "%" (it copies "%%" unchanged); any other "%" stays literal.
+const HLS_SEQUENCE = /%\d*d/;
 
 /** Audio codecs a remux copies as they are. */
 const COPYABLE_AUDIO = new Set(['aac', 'mp3', 'ac3', 'eac3', 'alac', 'opus', 'flac']);
@@ -269,13 +276,14 @@ function videoPlan(
 
   if (isHls) {
     const outDir = request.outDir ?? '';
+    if (HLS_SEQUENCE.test(outDir)) throw new Error(HLS_FOLDER_TEXT);
     const playlist = `${outDir}/index.m3u8`;
     const args = [
       ...head, ...maps, ...chainArgs, ...encoder.args,
       '-g', '48', '-sc_threshold', '0',
       ...audioArgs,
       '-f', 'hls', '-hls_time', '6', '-hls_playlist_type', 'vod',
-      '-hls_segment_filename', `${patternSafe(outDir)}/segment_%03d.ts`,
+      '-hls_segment_filename', `${outDir}/segment_%03d.ts`,
       playlist,
     ];
     return plan([args], [playlist], window.duration, [outDir]);

@@ -73,7 +73,7 @@ export function escapeFilterPath(path: string): string {
   return out;
 }
 
-/** A path placed inside an ffmpeg output pattern: "%" would start a sequence number. */
+/** A path inside an image-sequence pattern, where "%%" stands for one "%". */
 export function patternSafe(path: string): string {
   return path.replace(/%/g, '%%');
 }
