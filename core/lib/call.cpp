@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 namespace morfanto {
 
@@ -31,12 +32,24 @@ bool Answer::answered() const {
   return reply_ == nullptr;
 }
 
+namespace {
+// A reply that fails to carry a value (it cannot be serialised, say) still answers the call.
+template <typename Deliver>
+void deliver_or_fail(Reply& reply, Deliver&& deliver) {
+  try {
+    deliver();
+  } catch (const std::exception& e) {
+    reply.error(std::string("Impossibile inviare la risposta: ") + e.what());
+  }
+}
+}  // namespace
+
 void Answer::json(const Json& value) {
-  if (auto reply = take()) reply->json(value);
+  if (auto reply = take()) deliver_or_fail(*reply, [&] { reply->json(value); });
 }
 
 void Answer::bytes(Bytes body) {
-  if (auto reply = take()) reply->bytes(std::move(body));
+  if (auto reply = take()) deliver_or_fail(*reply, [&] { reply->bytes(std::move(body)); });
 }
 
 void Answer::error(const std::string& text) {

@@ -122,7 +122,8 @@ std::string system_error_text(int error_number) {
   char buffer[256];
   // GNU strerror_r returns the message, which may or may not live in `buffer`.
   const char* message = strerror_r(error_number, buffer, sizeof buffer);
-  return std::string(message) + " (os error " + std::to_string(error_number) + ")";
+  // The locale may not be UTF-8; the text goes to the interface as UTF-8.
+  return utf8_lossy(std::string_view(message)) + " (os error " + std::to_string(error_number) + ")";
 }
 
 }  // namespace morfanto

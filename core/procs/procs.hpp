@@ -32,13 +32,15 @@ struct RunRequest {
   LineCallback on_error_segment;  // optional: mode C (alone) or fed between lines in mode A
 };
 
-// Runs the program to its end; see procs.cpp for the reading modes and the error texts.
+// Runs the program to its end and gives its output, or one error text for the user: "Annullato"
+// when the id is cancelled, "Impossibile avviare …" when the program cannot start, else the last
+// error lines of a program that ended badly. See run.cpp for the reading modes.
 RunOutcome run(const RunRequest& request);
 
 // Marks the id cancelled and SIGKILLs every process registered under it.
 void kill(const JobId& id);
 
-// Drops the id's registration and its cancellation mark.
+// Drops the id's cancellation mark. Registrations belong to their runs, which always remove them.
 void forget(const JobId& id);
 
 bool is_cancelled(const JobId& id);
@@ -48,6 +50,9 @@ std::vector<JobId> running_ids();
 
 // The path under which to start a tool that ships beside the executable.
 std::string sidecar(std::string_view name);
+
+// The same lookup in a given folder (empty: the working folder).
+std::string sidecar_in(const std::string& folder, std::string_view name);
 
 // The suffix a bundled tool may carry: "-" and the build's target triple.
 std::string_view sidecar_suffix();

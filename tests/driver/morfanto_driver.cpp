@@ -28,7 +28,7 @@ std::mutex output_mutex;
 
 // Lines are written whole, never interleaved.
 void write_line(const Json& line) {
-  const std::string text = line.dump() + "\n";
+  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   std::lock_guard lock(output_mutex);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

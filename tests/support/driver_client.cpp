@@ -21,7 +21,7 @@ std::string bin_dir() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-DriverClient::DriverClient(std::vector<std::string> environment) {
+DriverClient::DriverClient(std::vector<std::string> environment, std::string program) {
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
@@ -44,7 +44,7 @@ DriverClient::DriverClient(std::vector<std::string> environment) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  std::string program = bin_dir() + "/morfanto-driver";
+  if (program.empty()) program = bin_dir() + "/morfanto-driver";
   char* argv[] = {program.data(), nullptr};
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -23,7 +23,8 @@ std::string bin_dir();
 class DriverClient {
  public:
   // `environment` entries ("NAME=value") are added to (or replace) the test's own environment.
-  explicit DriverClient(std::vector<std::string> environment = {});
+  // `program` runs another copy of the driver (tools beside it are then found beside the copy).
+  explicit DriverClient(std::vector<std::string> environment = {}, std::string program = "");
   ~DriverClient();
   DriverClient(const DriverClient&) = delete;
   DriverClient& operator=(const DriverClient&) = delete;

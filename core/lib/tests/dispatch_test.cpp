@@ -233,5 +233,23 @@ TEST(Answer, AnswersOnceAndACallDroppedUnansweredStillGetsAnError) {
   EXPECT_EQ(dropped->kind, "error");
 }
 
+// A reply that cannot carry the value it is given, as when a text cannot be serialised.
+class FailingValueReply : public RecordingReply {
+ public:
+  using RecordingReply::RecordingReply;
+  void json(const Json&) override { throw std::runtime_error("invalid UTF-8"); }
+};
+
+TEST(Answer, AReplyThatCannotCarryTheValueStillAnswersWithAnError) {
+  auto r = std::make_shared<Recorded>();
+  {
+    Answer answer(std::make_unique<FailingValueReply>(r));
+    answer.json("x");
+  }
+  EXPECT_EQ(r->answers, 1);
+  EXPECT_EQ(r->kind, "error");
+  EXPECT_NE(r->text.find("invalid UTF-8"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace morfanto

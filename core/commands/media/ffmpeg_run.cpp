@@ -1,0 +1,25 @@
+// ffmpeg_run: runs ffmpeg with the interface's arguments, reporting seconds done on `onProgress`.
+#include "ffmpeg_progress.hpp"
+#include "media_commands.hpp"
+#include "run_tool.hpp"
+
+namespace morfanto::media {
+
+Command ffmpeg_run_command() {
+  return {"ffmpeg_run", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
+            procs::RunRequest request;
+            request.id = args.text("id");
+            request.args = args.texts("args");
+            const std::shared_ptr<Channel> progress = args.channel("onProgress");
+            request.program = procs::sidecar("ffmpeg");
+            request.on_output_line = [&progress](const std::string& line) {
+              ffmpeg_progress(*progress, line);
+            };
+            const procs::RunOutcome outcome = run_then_forget(request);
+            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
+              return failure_of(*failure);
+            return Json(nullptr);
+          }};
+}
+
+}  // namespace morfanto::media

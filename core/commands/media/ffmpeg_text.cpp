@@ -1,0 +1,22 @@
+// ffmpeg_text: runs ffmpeg and answers with its output followed by the tail of its error stream.
+#include "lib/text.hpp"
+#include "media_commands.hpp"
+#include "run_tool.hpp"
+
+namespace morfanto::media {
+
+Command ffmpeg_text_command() {
+  return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
+            procs::RunRequest request;
+            request.id = args.text("id");
+            request.args = args.texts("args");
+            request.program = procs::sidecar("ffmpeg");
+            const procs::RunOutcome outcome = run_then_forget(request);
+            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
+              return failure_of(*failure);
+            const auto& success = std::get<procs::RunSuccess>(outcome);
+            return Json(utf8_lossy(success.output) + success.error_tail);
+          }};
+}
+
+}  // namespace morfanto::media

@@ -1,0 +1,15 @@
+// The run every media command makes: one program under one job id, the id forgotten afterwards.
+#pragma once
+
+#include "lib/command.hpp"
+#include "procs/procs.hpp"
+
+namespace morfanto::media {
+
+// Runs the request and then forgets its id, whatever the outcome, before anyone looks at it.
+procs::RunOutcome run_then_forget(const procs::RunRequest& request);
+
+// The failure of an outcome as a command result (its text, unchanged).
+inline Failure failure_of(const procs::RunFailure& failure) { return Failure{failure.text}; }
+
+}  // namespace morfanto::media

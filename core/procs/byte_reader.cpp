@@ -1,0 +1,20 @@
+#include <cerrno>
+
+#include "readers.hpp"
+
+namespace morfanto::procs {
+
+std::vector<std::uint8_t> byte_reader(UniqueFd output_pipe) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[kReadSize];
+  for (;;) {
+    const ssize_t count = ::read(output_pipe.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;  // the end, or a read error: keep what came before
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  }
+  output_pipe.reset();
+  return bytes;
+}
+
+}  // namespace morfanto::procs

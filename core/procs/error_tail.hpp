@@ -1,0 +1,32 @@
+// The kept end of a program's error stream, and the failure text made from it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morfanto::procs {
+
+class ErrorTail {
+ public:
+  static constexpr std::size_t kLimit = 64000;
+  static constexpr std::size_t kKept = 32000;
+
+  // Appends a decoded segment; past the limit only the last kKept bytes stay, starting on a
+  // character boundary.
+  void append(std::string_view segment);
+  const std::string& text() const { return text_; }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// The tail's lines (split at LF, a CR before the LF dropped), trimmed, empty ones left out.
+std::vector<std::string_view> error_lines(std::string_view tail);
+
+// The text of a run whose program did not end well: its last four error lines, else a generic text
+// naming the program.
+std::string failure_text(std::string_view tail, std::string_view program);
+
+}  // namespace morfanto::procs

@@ -1,0 +1,171 @@
+#include "imaging/decode/jpeg_decoder.hpp"
+
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "imaging/decode/errors.hpp"
+#include "imaging/decode/exif.hpp"
+#include "imaging/decode/limits.hpp"
+
+namespace morfanto::native::imaging::decode {
+
+namespace {
+
+// libjpeg reports errors by longjmp: each stage below sets its own jump point and holds only
+// plain C objects, so no destructor is ever skipped.
+struct JpegSession {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  std::jmp_buf jump{};
+  char message[JMSG_LENGTH_MAX] = {};
+  bool created = false;
+};
+
+void on_error_exit(j_common_ptr common) {
+  auto* session = reinterpret_cast<JpegSession*>(common->client_data);
+  (*common->err->format_message)(common, session->message);
+  std::longjmp(session->jump, 1);
+}
+
+// Warnings (a file cut short, for instance) are not failures: libjpeg goes on decoding.
+void on_message(j_common_ptr, int) {}
+
+bool read_header(JpegSession& session, std::FILE* file) {
+  session.info.err = jpeg_std_error(&session.errors);
+  session.errors.error_exit = on_error_exit;
+  session.errors.emit_message = on_message;
+  session.info.client_data = &session;
+  if (setjmp(session.jump)) return false;
+  jpeg_create_decompress(&session.info);
+  session.created = true;
+  jpeg_stdio_src(&session.info, file);
+  jpeg_save_markers(&session.info, JPEG_APP0 + 1, 0xffff);  // Exif
+  jpeg_save_markers(&session.info, JPEG_APP0 + 2, 0xffff);  // ICC profile
+  jpeg_read_header(&session.info, TRUE);
+  switch (session.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      session.info.out_color_space = JCS_GRAYSCALE;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      session.info.out_color_space = JCS_CMYK;
+      break;
+    default:
+      session.info.out_color_space = JCS_RGB;
+      break;
+  }
+  jpeg_calc_output_dimensions(&session.info);
+  return true;
+}
+
+// The profile, joined from its APP2 segments; false when absent or malformed.
+bool read_icc(JpegSession& session, JOCTET** profile, unsigned int* length) {
+  if (setjmp(session.jump)) return false;
+  return jpeg_read_icc_profile(&session.info, profile, length) != 0;
+}
+
+bool read_pixels(JpegSession& session, JSAMPROW* rows) {
+  if (setjmp(session.jump)) return false;
+  jpeg_start_decompress(&session.info);
+  while (session.info.output_scanline < session.info.output_height) {
+    const JDIMENSION line = session.info.output_scanline;
+    jpeg_read_scanlines(&session.info, rows + line, session.info.output_height - line);
+  }
+  jpeg_finish_decompress(&session.info);
+  return true;
+}
+
+// CMYK is read one row at a time and turned into RGB. Adobe files store the inks inverted.
+bool read_cmyk_pixels(JpegSession& session, JSAMPROW cmyk_row, std::uint8_t* rgb) {
+  if (setjmp(session.jump)) return false;
+  jpeg_start_decompress(&session.info);
+  const bool inverted = session.info.saw_Adobe_marker != 0;
+  const std::size_t width = session.info.output_width;
+  while (session.info.output_scanline < session.info.output_height) {
+    const std::size_t line = session.info.output_scanline;
+    jpeg_read_scanlines(&session.info, &cmyk_row, 1);
+    std::uint8_t* out = rgb + line * width * 3;
+    for (std::size_t x = 0; x < width; ++x) {
+      const unsigned k = inverted ? cmyk_row[x * 4 + 3] : 255u - cmyk_row[x * 4 + 3];
+      for (std::size_t c = 0; c < 3; ++c) {
+        const unsigned ink = inverted ? cmyk_row[x * 4 + c] : 255u - cmyk_row[x * 4 + c];
+        // ink × k / 255 to the nearest integer (an exact half cannot occur).
+        out[x * 3 + c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(&session.info);
+  return true;
+}
+
+std::optional<int> find_orientation(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+        std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+      return exif_orientation({marker->data, marker->data_length});
+    }
+  }
+  return std::nullopt;
+}
+
+class SessionGuard {
+ public:
+  explicit SessionGuard(JpegSession& session) : session_(session) {}
+  ~SessionGuard() {
+    if (session_.created) jpeg_destroy_decompress(&session_.info);
+  }
+  SessionGuard(const SessionGuard&) = delete;
+  SessionGuard& operator=(const SessionGuard&) = delete;
+
+ private:
+  JpegSession& session_;
+};
+
+}  // namespace
+
+Result<DecoderOutput> decode_jpeg(std::FILE* file) {
+  auto session = std::make_unique<JpegSession>();
+  SessionGuard guard(*session);
+  auto failure = [&] { return decoding_error(ImageFormat::Jpeg, session->message); };
+
+  if (!read_header(*session, file)) return failure();
+  const jpeg_decompress_struct& info = session->info;
+
+  DecoderOutput output;
+  output.orientation = find_orientation(info);
+  JOCTET* profile = nullptr;
+  unsigned int profile_length = 0;
+  if (read_icc(*session, &profile, &profile_length) && profile != nullptr) {
+    output.icc.emplace(profile, profile + profile_length);
+  }
+  std::free(profile);
+
+  const bool grey = info.out_color_space == JCS_GRAYSCALE;
+  auto image = allocate_image(info.output_width, info.output_height,
+                              grey ? PixelForm::Grey8 : PixelForm::Rgb8);
+  if (!image) return std::move(image).error();
+  output.image = std::move(image).value();
+
+  if (info.out_color_space == JCS_CMYK) {
+    std::vector<JSAMPLE> cmyk_row(static_cast<std::size_t>(info.output_width) * 4);
+    if (!read_cmyk_pixels(*session, cmyk_row.data(), output.image.pixels.data())) {
+      return failure();
+    }
+  } else {
+    const std::size_t stride = output.image.width * output.image.bytes_per_pixel();
+    std::vector<JSAMPROW> rows(output.image.height);
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = output.image.pixels.data() + y * stride;
+    if (!read_pixels(*session, rows.data())) return failure();
+  }
+  return output;
+}
+
+}  // namespace morfanto::native::imaging::decode

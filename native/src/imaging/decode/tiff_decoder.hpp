@@ -1,0 +1,15 @@
+// TIFF decoding with libtiff: the first image of the file.
+#pragma once
+
+#include <cstdio>
+
+#include "error.hpp"
+#include "imaging/decode/decoder_output.hpp"
+
+namespace morfanto::native::imaging::decode {
+
+// Grey or RGB, with or without alpha, at 8 or 16 bits, and float RGB(A), come as stored; every
+// other layout (palette, CMYK, YCbCr, low bit depths…) goes through libtiff's RGBA reader.
+Result<DecoderOutput> decode_tiff(std::FILE* file);
+
+}  // namespace morfanto::native::imaging::decode

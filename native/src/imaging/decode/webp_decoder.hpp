@@ -1,0 +1,14 @@
+// WebP decoding with libwebp; metadata chunks through libwebpdemux.
+#pragma once
+
+#include <cstdio>
+
+#include "error.hpp"
+#include "imaging/decode/decoder_output.hpp"
+
+namespace morfanto::native::imaging::decode {
+
+// Rgb8, or Rgba8 when the file has alpha; an animation gives its first frame as Rgba8.
+Result<DecoderOutput> decode_webp(std::FILE* file);
+
+}  // namespace morfanto::native::imaging::decode

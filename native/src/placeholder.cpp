@@ -1,1 +1,0 @@
-int morfanto_native_placeholder = 0;

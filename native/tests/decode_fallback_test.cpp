@@ -1,0 +1,347 @@
+// The outside converter: what it is given, what comes back, the error texts and the temporary
+// file it leaves behind (none).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "decode_support.hpp"
+#include "imaging/decode.hpp"
+
+namespace morfanto::native::imaging {
+namespace {
+
+using test::Bytes;
+
+const std::string kPrefix = "Formato immagine non supportato: ";
+
+// Points TMPDIR (and, if asked, PATH and the working folder) at a scratch folder for one test.
+class FallbackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    temporary_ = dir_.path() / "tmp";
+    bin_ = dir_.path() / "bin";
+    std::filesystem::create_directories(temporary_);
+    std::filesystem::create_directories(bin_);
+    save("TMPDIR");
+    save("PATH");
+    setenv("TMPDIR", temporary_.c_str(), 1);
+    original_folder_ = std::filesystem::current_path();
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(original_folder_);
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+  // Only the fake converters are found.
+  void use_fakes_only() { setenv("PATH", bin_.c_str(), 1); }
+
+  // A converter script that logs its name and arguments (one per line), then runs `body`.
+  void fake(const std::string& name, const std::string& body) {
+    const std::string path = (bin_ / name).string();
+    test::write_text(path, "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' '" + name +
+                               "' \"$@\" > '" + log_path() + "'\n" + body + "\n");
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
+
+  std::string log_path() const { return (dir_.path() / "converter.log").string(); }
+
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    std::ifstream in(log_path());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  test::ScratchDir dir_;
+  std::filesystem::path temporary_, bin_;
+
+ private:
+  void save(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::filesystem::path original_folder_;
+};
+
+TEST_F(FallbackTest, ConvertedPngIsDecodedAndRemoved) {
+  const Bytes pixels = test::pattern(4, 3, 4);
+  test::PngOptions options;
+  options.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  const std::string converted = dir_.file("converted.png");
+  test::write_png(converted, 4, 3, pixels, options);
+  use_fakes_only();
+  // Logs the temporary file's permissions before it writes the PNG over it.
+  fake("convert", "out=\"${2#png:}\"\nstat -c %a \"$out\" >> '" + log_path() + "'\nexec cp '" +
+                      converted + "' \"$out\"");
+  test::write_text(dir_.file("picture.xyz"), "not an image this library knows");
+  std::filesystem::current_path(dir_.path());
+
+  auto result = open_image("picture.xyz");
+  ASSERT_TRUE(result.ok()) << result.error().full_text();
+  EXPECT_EQ(result.value().image.form, PixelForm::Rgba8);
+  EXPECT_EQ(result.value().image.pixels, pixels);
+
+  const auto lines = log();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "convert");
+  EXPECT_EQ(lines[1], dir_.file("picture.xyz") + "[0]");  // absolute, first frame
+  const std::string prefix =
+      "png:" + (temporary_ / ("morfanto-sips-" + std::to_string(getpid()) + "-")).string();
+  EXPECT_EQ(lines[2].substr(0, prefix.size()), prefix) << lines[2];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 4), ".png");
+  EXPECT_EQ(lines[3], "600");  // created by the library, private to the user
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FallbackTest, EachCallUsesItsOwnTemporaryName) {
+  const std::string converted = dir_.file("converted.png");
+  test::write_png(converted, 1, 1, {1, 2, 3}, {});
+  use_fakes_only();
+  fake("convert", "exec cp '" + converted + "' \"${2#png:}\"");
+  test::write_text(dir_.file("picture.xyz"), "unknown");
+  std::set<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(open_image(dir_.file("picture.xyz")).ok());
+    names.insert(log().at(2));
+  }
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FallbackTest, HeifGoesToHeifConvert) {
+  const std::string converted = dir_.file("converted.png");
+  test::write_png(converted, 2, 1, {1, 2, 3, 4, 5, 6}, {});
+  use_fakes_only();
+  fake("heif-convert", "exec cp '" + converted + "' \"$2\"");
+  fake("convert", "exit 1");
+  // By extension (any content), and by the brand of the content (any name).
+  test::write_text(dir_.file("photo.HEIC"), "whatever");
+  test::write_file(dir_.file("photo.bin"),
+                   {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0});
+  for (const char* name : {"photo.HEIC", "photo.bin"}) {
+    SCOPED_TRACE(name);
+    auto result = open_image(dir_.file(name));
+    ASSERT_TRUE(result.ok()) << result.error().full_text();
+    EXPECT_EQ(result.value().image.pixels, (Bytes{1, 2, 3, 4, 5, 6}));
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "heif-convert");
+    EXPECT_EQ(lines[1], dir_.file(name));
+    EXPECT_EQ(lines[2].substr(0, temporary_.string().size() + 15),
+              temporary_.string() + "/morfanto-sips-");
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// heif-convert names its outputs "<stem>-1.png", "<stem>-2.png"… for a file of several images.
+TEST_F(FallbackTest, HeifConvertNumberedOutputsAreUsedAndRemoved) {
+  const std::string first = dir_.file("first.png"), second = dir_.file("second.png");
+  test::write_png(first, 1, 1, {10, 20, 30}, {});
+  test::write_png(second, 1, 1, {40, 50, 60}, {});
+  use_fakes_only();
+  fake("heif-convert", "stem=\"${2%.png}\"\ncp '" + first + "' \"$stem-1.png\"\nexec cp '" +
+                           second + "' \"$stem-2.png\"");
+  test::write_text(dir_.file("burst.heic"), "whatever");
+  auto result = open_image(dir_.file("burst.heic"));
+  ASSERT_TRUE(result.ok()) << result.error().full_text();
+  EXPECT_EQ(result.value().image.pixels, (Bytes{10, 20, 30}));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// The first decoding's own message after the prefix when no conversion happens.
+TEST_F(FallbackTest, ConverterFailsOrIsMissing) {
+  test::write_text(dir_.file("picture.xyz"), "unknown");
+  use_fakes_only();
+  struct Case {
+    const char* name;
+    std::string script;  // empty: no converter at all
+  };
+  for (const Case& c : {Case{"converter fails", "exit 3"}, Case{"converter killed", "kill -9 $$"},
+                        Case{"no converter on the path", ""}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(bin_ / "convert");
+    if (!c.script.empty()) fake("convert", c.script);
+    auto result = open_image(dir_.file("picture.xyz"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().full_text(), kPrefix + "The image format could not be determined");
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+TEST_F(FallbackTest, SecondDecodingErrorComesWithoutPrefix) {
+  use_fakes_only();
+  test::write_text(dir_.file("picture.xyz"), "unknown");
+
+  // A PNG header claiming 100000 × 100000 pixels.
+  test::write_png(dir_.file("small.png"), 1, 1, {1, 2, 3}, {});
+  Bytes huge = test::read_file(dir_.file("small.png"));
+  for (const std::size_t at : {16u, 20u})
+    huge[at] = 0, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xa0;
+  const auto crc = static_cast<std::uint32_t>(crc32(0, huge.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  test::write_file(dir_.file("huge.png"), huge);
+
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"not a PNG", "printf 'this is not a PNG file' > \"${2#png:}\"",
+             "Format error decoding PNG: Not a PNG file"},
+        Case{"nothing written", "exit 0", "Format error decoding PNG: Read Error"},
+        Case{"beyond the memory limit", "exec cp '" + dir_.file("huge.png") + "' \"${2#png:}\"",
+             "The image exceeds the memory limit of 536870912 bytes"}}) {
+    SCOPED_TRACE(c.name);
+    fake("convert", c.script);
+    auto result = open_image(dir_.file("picture.xyz"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().full_text(), c.message);
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+TEST_F(FallbackTest, MissingFileReportsTheSystemMessage) {
+  // The real search path: ImageMagick is tried and fails too.
+  auto result = open_image(dir_.file("missing.png"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().full_text(), kPrefix + "No such file or directory (os error 2)");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FallbackTest, CorruptFileOfAKnownFormatReportsTheDecoderMessage) {
+  test::write_text(dir_.file("broken.png"), "\x89PNG\r\n\x1a\nthis is not a valid chunk stream");
+  auto result = open_image(dir_.file("broken.png"));
+  ASSERT_FALSE(result.ok());
+  const std::string expected = kPrefix + "Format error decoding PNG: ";
+  EXPECT_EQ(result.error().full_text().substr(0, expected.size()), expected)
+      << result.error().full_text();
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// --- The real converters ---
+
+// Netpbm and Targa, which only ImageMagick reads here.
+TEST_F(FallbackTest, ImageMagickConvertsFormatsThisLibraryLacks) {
+  const Bytes rgb = test::pattern(3, 2, 3);
+  Bytes ppm = {'P', '6', '\n', '3', ' ', '2', '\n', '2', '5', '5', '\n'};
+  ppm.insert(ppm.end(), rgb.begin(), rgb.end());
+  test::write_file(dir_.file("picture.ppm"), ppm);
+
+  Bytes deep_ppm = {'P', '6', '\n', '3', ' ', '2', '\n', '6', '5', '5', '3', '5', '\n'};
+  const Bytes deep = test::pattern16(3, 2, 3);
+  for (std::size_t i = 0; i < deep.size(); i += 2) {
+    std::uint16_t value;
+    std::memcpy(&value, deep.data() + i, 2);
+    deep_ppm.insert(deep_ppm.end(), {static_cast<std::uint8_t>(value >> 8),
+                                     static_cast<std::uint8_t>(value & 0xff)});
+  }
+  test::write_file(dir_.file("deep.ppm"), deep_ppm);
+
+  // Uncompressed 24-bit Targa, rows from the top, BGR.
+  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * 3 + x) * 3;
+      tga.insert(tga.end(), {rgb[at + 2], rgb[at + 1], rgb[at]});
+    }
+  }
+  test::write_file(dir_.file("picture.tga"), tga);
+
+  struct Case {
+    const char* name;
+    PixelForm form;
+    const Bytes& pixels;
+  };
+  for (const Case& c :
+       {Case{"picture.ppm", PixelForm::Rgb8, rgb}, Case{"deep.ppm", PixelForm::Rgb16, deep},
+        Case{"picture.tga", PixelForm::Rgb8, rgb}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(decode_with_metadata(dir_.file(c.name)).ok());
+    auto result = open_image(dir_.file(c.name));
+    ASSERT_TRUE(result.ok()) << result.error().full_text();
+    EXPECT_EQ(result.value().image.width, 3u);
+    EXPECT_EQ(result.value().image.height, 2u);
+    EXPECT_EQ(result.value().image.form, c.form);
+    EXPECT_EQ(result.value().image.pixels, c.pixels);
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FallbackTest, ConcurrentConversionsKeepTheirOwnPixels) {
+  std::vector<Bytes> expected;
+  for (int i = 0; i < 4; ++i) {
+    Bytes ppm = {'P', '6', '\n', '4', ' ', '4', '\n', '2', '5', '5', '\n'};
+    expected.push_back(test::pattern(4, 4, 3, i + 1));
+    ppm.insert(ppm.end(), expected.back().begin(), expected.back().end());
+    test::write_file(dir_.file("p" + std::to_string(i) + ".ppm"), ppm);
+  }
+  std::vector<Result<DecodedImage>> results(4, Error("not run"));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back(
+        [&, i] { results[i] = open_image(dir_.file("p" + std::to_string(i) + ".ppm")); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(results[i].ok()) << results[i].error().full_text();
+    EXPECT_EQ(results[i].value().image.pixels, expected[i]) << i;
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// One HEIC picture, and a file of two pictures (of which the first comes back).
+TEST_F(FallbackTest, HeicThroughHeifConvert) {
+  // 64 × 48 pictures, left half red and right half blue, and all green.
+  Bytes halves(64 * 48 * 3), green(64 * 48 * 3);
+  for (std::size_t p = 0; p < 64 * 48; ++p) {
+    const bool left = p % 64 < 32;
+    halves[p * 3] = left ? 220 : 20, halves[p * 3 + 1] = 30, halves[p * 3 + 2] = left ? 20 : 220;
+    green[p * 3] = 20, green[p * 3 + 1] = 220, green[p * 3 + 2] = 20;
+  }
+  test::write_png(dir_.file("halves.png"), 64, 48, halves, {});
+  test::write_png(dir_.file("green.png"), 64, 48, green, {});
+  if (test::run({"heif-enc", "-q", "90", "-o", dir_.file("photo.heic"), dir_.file("halves.png")}) !=
+          0 ||
+      test::run({"heif-enc", "-q", "90", "-o", dir_.file("two.heic"), dir_.file("halves.png"),
+                 dir_.file("green.png")}) != 0) {
+    GTEST_SKIP() << "heif-enc cannot encode HEIC here";
+  }
+  for (const char* name : {"photo.heic", "two.heic"}) {
+    SCOPED_TRACE(name);
+    auto result = open_image(dir_.file(name));
+    ASSERT_TRUE(result.ok()) << result.error().full_text();
+    const Image& image = result.value().image;
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(image.height, 48u);
+    const auto left = test::pixel_at(image, 8, 24), right = test::pixel_at(image, 56, 24);
+    EXPECT_GT(left[0], 150);
+    EXPECT_LT(left[2], 90);
+    EXPECT_GT(right[2], 150);
+    EXPECT_LT(right[0], 90);
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+}  // namespace
+}  // namespace morfanto::native::imaging

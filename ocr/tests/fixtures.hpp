@@ -1,0 +1,36 @@
+// Test fixtures: a scratch folder, images drawn with ImageMagick, the tool under test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morfanto::ocr::testing {
+
+// A fresh folder under the temporary folder, removed with everything in it on destruction.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The built morfanto-ocr.
+std::string tool_path();
+
+// A font that ships with fonts-dejavu-core.
+std::string sans_font();
+
+// Runs ImageMagick's convert with the arguments; throws when it fails.
+void convert(const std::vector<std::string>& arguments);
+
+// Inserts an Exif segment with the given orientation tag (1 to 8) into a JPEG file.
+void add_exif_orientation(const std::string& jpeg_path, int orientation);
+
+}  // namespace morfanto::ocr::testing
