@@ -721,6 +721,13 @@ describe('what ffmpeg 5.1 would refuse', () => {
     const aac = onlyStep(surround, 'mp4-h264');
     expect(aac).not.toContain('-ac');
   });
+
+  it('gives WMA two channels from a surround source', () => {
+    const surround = media([VIDEO, { ...AUDIO, codec: 'ac3', channels: 6 }]);
+    const wmv = onlyStep(surround, 'wmv', {}, { output: '/out/c.wmv' });
+    expect(wmv.slice(wmv.indexOf('-c:a'), -1)).toEqual(words('-c:a wmav2 -b:a 192k -ac 2'));
+    expect(onlyStep(withAudio(), 'wmv', {}, { output: '/out/c.wmv' })).not.toContain('-ac');
+  });
 });
 
 describe('numbers in arguments', () => {

@@ -176,10 +176,11 @@ describe('video presets', () => {
     expect(codecs(ffprobe(run.outputs[0]))).toEqual(['video:h264', 'audio:aac', 'subtitle:subrip']);
   }, TIMEOUT);
 
-  it('5.1(side) audio is encoded to six-channel Opus', async () => {
-    const run = await convert(clip('surround.mkv'), 'webm-vp9');
-    const audio = ffprobe(run.outputs[0]).streams[1];
-    expect([audio.codec_name, audio.channels]).toEqual(['opus', 6]);
+  it('5.1(side) audio becomes six-channel Opus and two-channel WMA', async () => {
+    const webm = ffprobe((await convert(clip('surround.mkv'), 'webm-vp9')).outputs[0]).streams[1];
+    expect([webm.codec_name, webm.channels]).toEqual(['opus', 6]);
+    const wmv = ffprobe((await convert(clip('surround.mkv'), 'wmv')).outputs[0]).streams[1];
+    expect([wmv.codec_name, wmv.channels]).toEqual(['wmav2', 2]);
   }, TIMEOUT);
 });
 

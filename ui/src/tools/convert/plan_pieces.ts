@@ -375,7 +375,7 @@ const LOSSLESS_CODECS: Record<string, string> = {
 
 /**
  * Codec, bitrate, sample rate and channels. `sourceChannels` is the channel count of the audio
- * stream used: libopus refuses surround layouts such as 5.1(side) unless the count is given.
+ * stream used, for the encoders that refuse some surround sources as they are.
  */
 export function audioCodecArgs(
   acodec: string | undefined,
@@ -391,8 +391,11 @@ export function audioCodecArgs(
   if (typeof settings.sampleRate === 'number') args.push('-ar', shortest(settings.sampleRate));
   else if (acodec === 'mp2') args.push('-ar', '48000');
   if (settings.channels !== 'keep') args.push('-ac', shortest(settings.channels));
-  else if (acodec === 'opus' && sourceChannels !== undefined && sourceChannels > 2) {
-    args.push('-ac', shortest(sourceChannels));
+  else if (sourceChannels !== undefined && sourceChannels > 2) {
+    // ffmpeg 5.1: libopus takes a surround source only with its channel count given (5.1(side)
+    // becomes 5.1), and wmav2 encodes at most two channels.
+    if (acodec === 'opus') args.push('-ac', shortest(sourceChannels));
+    else if (acodec === 'wmav2') args.push('-ac', '2');
   }
   return args;
 }
