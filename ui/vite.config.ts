@@ -22,5 +22,8 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // Some tests run the real core and ffmpeg: generous limits for a loaded machine.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });
