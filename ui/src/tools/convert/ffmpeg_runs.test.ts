@@ -7,12 +7,19 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
 import type { Capabilities } from '../../services/capabilities';
 import { builtinPresets } from '../presets/builtin_presets';
 import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
+import { createJobQueue } from '../../queue/job_queue';
+import { capabilitiesLoader } from '../../services/capabilities';
+import { createDataFiles } from '../../services/data_files';
+import { pendingEngines } from '../../services/engines';
+import { createServiceLayer } from '../../services/service_layer';
+import { createAppStore } from '../../store/app_store';
+import { conversionEngines } from './conversion_engines';
 import { convertFile } from './convert_file';
 import type { Transport } from '../../bridge/transport_api';
 import { DriverTransport, driverBuilt } from '../../test/driver_transport';
@@ -65,8 +72,9 @@ function duration(probed: Probed): number {
 const clip = (name: string) => join(sources, name);
 
 beforeAll(() => {
-  if (driverBuilt) driver = new DriverTransport();
   work = mkdtempSync(join(tmpdir(), 'morfanto-runs-'));
+  // The core's data folder stays inside the test's folder.
+  if (driverBuilt) driver = new DriverTransport({ XDG_DATA_HOME: join(work, 'data') });
   sources = join(work, 'sorgenti');
   mkdirSync(sources);
   const picture = (size: string, seconds: number) => ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25:duration=${seconds}`];
@@ -303,5 +311,53 @@ describe('failure and cancellation', () => {
     expect(core.callsOf('kill_process')).toHaveLength(1);
     expect(readdirSync(join(work, 'fermate'))).toEqual([]);
     expect(existsSync(core.tempDirs()[0])).toBe(false);
+  }, TIMEOUT);
+});
+
+describe('the queue, store and engine over the core', () => {
+  function startApp() {
+    const bridge = createSystemBridge(newCore());
+    const services = createServiceLayer({
+      bridge: () => bridge,
+      dialogs: () => ({ openDialog: async () => null, saveDialog: async () => null }),
+      queue: createJobQueue(),
+      caps: capabilitiesLoader(() => bridge),
+      engines: { ...pendingEngines, ...conversionEngines(() => bridge) },
+      dataFiles: createDataFiles(() => bridge),
+    });
+    const store = createAppStore(services);
+    // The first step of the store's start; the data files are left alone.
+    services.onJob(store.updateJob);
+    return { services, store };
+  }
+
+  it('converts an added clip with the default video preset to a playable MP4', async () => {
+    const { store } = startApp();
+    const folder = join(work, 'coda');
+    const [item] = await store.addFiles([clip('clip.mov')]);
+    expect(item.settings.presetId).toBe('mp4-h264');
+    store.patchItems([item.id], { outputDir: folder });
+    store.startItem(item.id);
+    const job = () => store.getState().items[0].job;
+    await vi.waitFor(() => expect(job()?.status).toBe('done'), { timeout: 60_000, interval: 50 });
+    expect(job()).toMatchObject({ progress: 1, outputs: [join(folder, 'clip.mp4')] });
+    const probed = ffprobe(join(folder, 'clip.mp4'));
+    expect(codecs(probed)).toEqual(['video:h264', 'audio:aac']);
+    expect(duration(probed)).toBeCloseTo(3, 0);
+  }, TIMEOUT);
+
+  it('a long conversion stopped while running shows cancelled and leaves no partial output', async () => {
+    const { store, services } = startApp();
+    const folder = join(work, 'interrotta');
+    const [item] = await store.addFiles([clip('long.mp4')]);
+    store.changePreset([item.id], 'mp4-hevc');
+    store.patchItems([item.id], { outputDir: folder });
+    store.startItem(item.id);
+    const job = () => store.getState().items[0].job;
+    await vi.waitFor(() => expect(job()?.progress).toBeGreaterThan(0), { timeout: 60_000, interval: 20 });
+    expect(job()?.status).toBe('running');
+    services.cancel(job()!.id);
+    await vi.waitFor(() => expect(job()?.status).toBe('canceled'), { timeout: 60_000, interval: 50 });
+    expect(readdirSync(folder)).toEqual([]);
   }, TIMEOUT);
 });
