@@ -657,7 +657,14 @@ describe('what ffmpeg 5.1 would refuse', () => {
     expect(onlyStep(withAudio(), 'mp4-h264', {}, { output: '/out/50% off.mp4' }).at(-1)).toBe('/out/50% off.mp4');
   });
 
-  it.each(['/out/n%d - HLS', '/out/n%03d - HLS', '/x%2d/n - HLS'])(
+  it('allows HLS into a folder whose "%" is doubled or followed by anything but a number', () => {
+    for (const outDir of ['/out/n%%d - HLS', '/out/100% d - HLS', '/out/5%x - HLS']) {
+      const step = onlyStep(withAudio(), 'hls', {}, { outDir });
+      expect(step.at(-2)).toBe(`${outDir}/segment_%03d.ts`);
+    }
+  });
+
+  it.each(['/out/n%d - HLS', '/out/n%03d - HLS', '/x%2d/n - HLS', '/out/a%%%d - HLS'])(
     'refuses HLS into %s, where ffmpeg would put the segment number',
     (outDir) => {
       expect(() => buildConversionPlan(withAudio(), settings(), preset('hls'), request({ outDir }))).toThrow(

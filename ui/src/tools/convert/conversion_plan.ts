@@ -43,9 +43,24 @@ export const HLS_FOLDER_TEXT =
   'Il percorso della cartella HLS contiene "%d" (o "%" seguito da cifre e "d"), che FFmpeg ' +
   "scambia per il numero del segmento: rinomina il file o scegli un'altra cartella";
 
-// ffmpeg 5.1's HLS muxer replaces every "%d" or "%<digits>d" of the segment path by the segment
-// number and has no escape for "%" (it copies "%%" unchanged); any other "%" stays literal.
-const HLS_SEQUENCE = /%\d*d/;
+/**
+ * Whether ffmpeg 5.1's HLS muxer would read a segment number in this path: it replaces every
+ * "%d" or "%<digits>d", copies "%%" unchanged (so it has no escape for "%") and leaves any other
+ * "%" alone. Scanned the way the muxer scans it.
+ */
+function holdsSegmentNumber(path: string): boolean {
+  for (let at = 0; at < path.length; at++) {
+    if (path[at] !== '%') continue;
+    if (path[at + 1] === '%') {
+      at++;
+      continue;
+    }
+    let next = at + 1;
+    while (next < path.length && path[next] >= '0' && path[next] <= '9') next++;
+    if (path[next] === 'd') return true;
+  }
+  return false;
+}
 
 /** Audio codecs a remux copies as they are. */
 const COPYABLE_AUDIO = new Set(['aac', 'mp3', 'ac3', 'eac3', 'alac', 'opus', 'flac']);
@@ -276,7 +291,7 @@ function videoPlan(
 
   if (isHls) {
     const outDir = request.outDir ?? '';
-    if (HLS_SEQUENCE.test(outDir)) throw new Error(HLS_FOLDER_TEXT);
+    if (holdsSegmentNumber(outDir)) throw new Error(HLS_FOLDER_TEXT);
     const playlist = `${outDir}/index.m3u8`;
     const args = [
       ...head, ...maps, ...chainArgs, ...encoder.args,
