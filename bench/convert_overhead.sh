@@ -66,9 +66,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 by_hand >/dev/null  # warm the file cache
 core_times=()
 hand_times=()
-for _ in $(seq "$rounds"); do
-  core_times+=("$(through_core)")
-  hand_times+=("$(by_hand)")
+# The two take turns going first, so that neither always meets a warmer or busier machine.
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) -eq 1 ]; then
+    core_times+=("$(through_core)")
+    hand_times+=("$(by_hand)")
+  else
+    hand_times+=("$(by_hand)")
+    core_times+=("$(through_core)")
+  fi
 done
 core=$(printf '%s\n' "${core_times[@]}" | median)
 hand=$(printf '%s\n' "${hand_times[@]}" | median)
