@@ -51,8 +51,9 @@ export class AppSession {
   ) {}
 
   /** Starts WebKitWebDriver, which starts the app; waits for the page and loads the transport. */
-  static async start(): Promise<AppSession> {
-    const home = mkdtempSync(join(tmpdir(), "morfanto-e2e-"));
+  static async start(options: { home?: string } = {}): Promise<AppSession> {
+    // A given home lets a later session find what an earlier one saved.
+    const home = options.home ?? mkdtempSync(join(tmpdir(), "morfanto-e2e-"));
     const port = await freePort();
     // The app inherits the driver's environment: its data folder is the test's own.
     const webDriverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
@@ -112,10 +113,10 @@ export class AppSession {
   }
 
   /** Ends the session (closing the window) and the driver. */
-  async quit(): Promise<void> {
+  async quit(options: { keepHome?: boolean } = {}): Promise<void> {
     await this.driver.quit().catch(() => {});
     this.webDriverProcess.kill();
-    rmSync(this.home, { recursive: true, force: true });
+    if (!options.keepHome) rmSync(this.home, { recursive: true, force: true });
   }
 }
 
