@@ -8,6 +8,7 @@ import { createDataFiles } from './services/data_files';
 import { pendingEngines } from './services/engines';
 import { createServiceLayer } from './services/service_layer';
 import { createAppStore, type AppStore } from './store/app_store';
+import { conversionEngines } from './tools/convert/conversion_engines';
 import { AppContext } from './views/app_context';
 import { createDropZoneHub } from './views/drop/drop_zone_hub';
 import { AppShell } from './views/shell/AppShell';
@@ -39,7 +40,7 @@ export function startInterface(transport: Transport, root: HTMLElement): AppStor
     dialogs: getTransport,
     queue,
     caps: capabilitiesLoader(getBridge),
-    engines: pendingEngines,
+    engines: { ...pendingEngines, ...conversionEngines(getBridge) },
     dataFiles: createDataFiles(getBridge),
   });
   const store = createAppStore(services);

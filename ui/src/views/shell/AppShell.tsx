@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import type { ViewId } from '../../store/state';
 import { useAppState } from '../app_context';
+import { ConvertView } from '../convert/ConvertView';
 import { DropOverlay } from './DropOverlay';
 import { PendingView } from './PendingView';
 import { SettingsView } from './SettingsView';
@@ -8,6 +9,7 @@ import { Sidebar } from './Sidebar';
 import { VIEWS } from './view_table';
 
 function viewFor(id: ViewId): ReactNode {
+  if (id === 'convert') return <ConvertView />;
   if (id === 'settings') return <SettingsView />;
   const entry = VIEWS.find((candidate) => candidate.id === id);
   return <PendingView title={entry?.label ?? ''} />;

@@ -31,7 +31,7 @@ describe('AppShell', () => {
     const active = view.container.querySelectorAll('.nav.active');
     expect([...active].map((nav) => nav.textContent)).toEqual(['Converti']);
     expect(view.container.querySelector('.nav.bottom')!.textContent).toBe('Impostazioni');
-    expect(view.container.querySelector('.content h2')!.textContent).toBe('Converti');
+    expect(view.container.querySelector('.content .convert .toolbar')).not.toBeNull();
   });
 
   it('switches views on click and changes nothing else', () => {

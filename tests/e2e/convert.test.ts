@@ -1,0 +1,102 @@
+// Converting in the real window: a clip converted with the default video preset, and a long
+// conversion stopped midway.
+import { execFileSync } from "node:child_process";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { By, type WebElement } from "selenium-webdriver";
+import { afterEach, expect, it } from "vitest";
+import { AppSession, until } from "./support/session.js";
+
+const sessions: AppSession[] = [];
+
+afterEach(async () => {
+  for (const session of sessions.splice(0)) await session.quit();
+});
+
+async function start(): Promise<AppSession> {
+  const session = await AppSession.start();
+  sessions.push(session);
+  return session;
+}
+
+function ffmpeg(args: string[]): void {
+  execFileSync("ffmpeg", ["-hide_banner", "-v", "error", "-y", ...args]);
+}
+
+function ffprobe(path: string) {
+  const text = execFileSync("ffprobe", ["-v", "error", "-print_format", "json", "-show_format", "-show_streams", path], {
+    encoding: "utf8",
+  });
+  return JSON.parse(text) as { streams: { codec_type: string; codec_name: string }[]; format: { duration: string } };
+}
+
+type Job = { status: string; progress: number; outputs?: string[] } | undefined;
+
+/** Adds the files through the page's own entry point and waits for their rows. */
+async function addFiles(app: AppSession, paths: string[]): Promise<WebElement[]> {
+  await app.page("await window.__morfanto.addFiles(args[0]);", paths);
+  return until("the queue rows", async () => {
+    const rows = await app.driver.findElements(By.css(".queue .row"));
+    return rows.length === paths.length ? rows : undefined;
+  }, 60_000);
+}
+
+/** The element's text as the page holds it, laid out or not yet. */
+const textOf = (element: WebElement) => element.getAttribute("textContent");
+
+const jobOf = (app: AppSession) => app.page<Job>("return window.__morfanto.getState().items[0].job ?? null;");
+
+it("converts a clip with the default video preset: progress to done, a playable MP4", async () => {
+  const app = await start();
+  const source = join(app.home, "gita in montagna.mov");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+    "sine=frequency=440:sample_rate=48000:duration=4", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source]);
+  const [row] = await addFiles(app, [source]);
+  expect(await textOf(await row.findElement(By.css(".chip")))).toBe("MP4 (H.264)");
+  await row.findElement(By.css("button[title='Converti']")).click();
+
+  // Every state the row goes through, read from the page until it is done.
+  const seen: string[] = [];
+  const done = await until("the conversion to end", async () => {
+    const job = await jobOf(app);
+    if (job && seen.at(-1) !== job.status) seen.push(job.status);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 120_000);
+  expect(done.status).toBe("done");
+  expect(seen[0]).toMatch(/^(queued|running)$/);
+  const output = join(app.home, "gita in montagna.mp4");
+  expect(done).toMatchObject({ progress: 1, outputs: [output] });
+  expect(await textOf(await row.findElement(By.css(".row-status")))).toContain("Completato");
+  expect(await row.findElement(By.css(".progress.done .bar")).getAttribute("style")).toContain("width: 100%");
+  const probed = ffprobe(output);
+  expect(probed.streams.map((s) => `${s.codec_type}:${s.codec_name}`)).toEqual(["video:h264", "audio:aac"]);
+  expect(Number(probed.format.duration)).toBeGreaterThan(3.8);
+  expect(Number(probed.format.duration)).toBeLessThan(4.3);
+});
+
+it("a long conversion stopped from its row shows cancelled and leaves no partial output", async () => {
+  const app = await start();
+  const source = join(app.home, "lungo.mp4");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=120", "-c:v", "libx264", "-preset", "ultrafast", source]);
+  const [row] = await addFiles(app, [source]);
+  // HEVC at 720p keeps ffmpeg busy long enough to be stopped.
+  await row.click();
+  const presetSelect = await app.driver.findElement(By.css(".settings-panel select"));
+  await presetSelect.findElement(By.css("option[value='mp4-hevc']")).click();
+  expect(await textOf(await row.findElement(By.css(".chip")))).toBe("MP4 (HEVC / H.265)");
+  await row.findElement(By.css("button[title='Converti']")).click();
+
+  // Stopped once ffmpeg has begun writing its output.
+  const output = join(app.home, "lungo (1).mp4");
+  await until("ffmpeg to write the output", async () => (existsSync(output) ? true : undefined), 120_000);
+  expect((await jobOf(app))?.status).toBe("running");
+  await row.findElement(By.css("button[title='Annulla']")).click();
+  const ended = await until("the conversion to stop", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "running" && job.status !== "queued" ? job : undefined;
+  }, 60_000);
+  expect(ended.status).toBe("canceled");
+  expect(await textOf(await row.findElement(By.css(".row-status")))).toBe("Annullato");
+  expect(existsSync(output)).toBe(false);
+  expect(readdirSync(app.home).filter((name) => name.startsWith("lungo"))).toEqual(["lungo.mp4"]);
+});

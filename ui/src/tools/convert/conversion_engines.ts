@@ -1,0 +1,18 @@
+// The conversion engines as the service layer takes them.
+import type { SystemBridge } from '../../bridge/system_bridge';
+import type { Engines } from '../../services/engines';
+import { outputFolder } from '../naming/output_naming';
+import { convertFile } from './convert_file';
+import { extractFrame, makeThumbnail } from './frame_grabs';
+
+export function conversionEngines(
+  bridge: () => SystemBridge,
+): Pick<Engines, 'convertFile' | 'makeThumbnail' | 'extractFrame' | 'outputFolder'> {
+  return {
+    convertFile: (path, settings, preset, caps, context) =>
+      convertFile(bridge(), path, settings, preset, caps, context),
+    makeThumbnail: (info, width) => makeThumbnail(bridge(), info, width),
+    extractFrame: (path, seconds, width) => extractFrame(bridge(), path, seconds, width),
+    outputFolder: (source, label, outputDir) => outputFolder(source, label, outputDir, bridge()),
+  };
+}
