@@ -80,6 +80,9 @@ export function createDropZoneHub(page: PageGeometry = documentGeometry) {
       setUnder(hitTest(x, y));
       return;
     }
+    // A drop with no enter before it still counts as a drag: what is shown while dragging
+    // must be there when the drop is hit-tested.
+    setDragging(true);
     const zone = hitTest(x, y);
     setUnder(null);
     setDragging(false);

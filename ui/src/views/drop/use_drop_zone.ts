@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { flushSync } from 'react-dom';
 import { useApp } from '../app_context';
 
 export interface DropZoneOptions {
@@ -43,8 +44,16 @@ export function useDropZone<T extends Element = HTMLDivElement>(
   return { ref, hover };
 }
 
-/** Whether files are being dragged over the window. */
+/**
+ * Whether files are being dragged over the window. A change is drawn at once, not on the next
+ * render: the hub hit-tests the page right after turning dragging on, and the overlay shown for
+ * a drag must already be there to take the drop.
+ */
 export function useDragging(): boolean {
   const { hub } = useApp();
-  return useSyncExternalStore(hub.watchDragging, hub.dragging);
+  const watch = useCallback(
+    (changed: () => void) => hub.watchDragging(() => flushSync(changed)),
+    [hub],
+  );
+  return useSyncExternalStore(watch, hub.dragging);
 }

@@ -98,6 +98,21 @@ describe('AppShell', () => {
     ]);
     expect(convert).not.toHaveBeenCalled();
   });
+
+  it.each([
+    ['enter and drop in one batch', ['enter', 'drop']],
+    ['a drop with no enter', ['drop']],
+  ] as const)('%s lands on the overlay, not on the view beneath', async (_, sequence) => {
+    const { view, transport, store, pointAt } = renderApp(<AppShell />);
+    const beneath = view.container.querySelector('.content .convert');
+    pointAt(view.container.querySelector('.drop-main'), beneath);
+    act(() => {
+      for (const type of sequence) transport.drag({ type, paths: ['/v/a.mp4'], x: 1, y: 1 });
+    });
+    await settle();
+    expect(store.getState().items.map((item) => item.path)).toEqual(['/v/a.mp4']);
+    expect((view.container.querySelector('.drop-overlay') as HTMLElement).hidden).toBe(true);
+  });
 });
 
 describe('SettingsView', () => {
