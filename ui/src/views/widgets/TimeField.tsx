@@ -24,7 +24,12 @@ export function TimeField({
       value={text}
       placeholder={placeholder}
       onChange={(event) => setText(event.target.value)}
-      onBlur={() => onChange(parseDuration(text))}
+      onBlur={() => {
+        // The parent may keep the value it had, so the text is redrawn from the result here.
+        const seconds = parseDuration(text);
+        setText(shown(seconds));
+        onChange(seconds);
+      }}
       onKeyDown={(event) => {
         if (event.key === 'Enter') event.currentTarget.blur();
       }}

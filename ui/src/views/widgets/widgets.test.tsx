@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { JobState } from '../../queue/job_types';
 import { renderApp } from '../../test/render_app';
@@ -109,6 +110,30 @@ describe('TimeField', () => {
     fireEvent.change(input, { target: { value: '' } });
     fireEvent.blur(input);
     expect(onChange).toHaveBeenLastCalledWith(null);
+  });
+
+  it.each<[number | null, string, string, number | null]>([
+    [null, 'abc', '', null],
+    [90, '90', '1:30.0', 90],
+    [90, '1:30', '1:30.0', 90],
+    [12, 'xyz', '', null],
+    [null, '', '', null],
+  ])('from %j, typing %j and leaving shows %j for the value %j', (start, typed, text, reached) => {
+    const reported = vi.fn();
+    function Holder() {
+      const [value, setValue] = useState<number | null>(start);
+      const change = (seconds: number | null) => {
+        reported(seconds);
+        setValue(seconds);
+      };
+      return <TimeField value={value} onChange={change} />;
+    }
+    const { view } = renderApp(<Holder />);
+    const input = view.container.querySelector('input')!;
+    fireEvent.change(input, { target: { value: typed } });
+    fireEvent.blur(input);
+    expect(reported).toHaveBeenLastCalledWith(reached);
+    expect(input.value).toBe(text);
   });
 
   it('takes a new value from outside', () => {
