@@ -3,7 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { getBridge, getTransport, registerBridge } from './bridge/registry';
 import type { Transport } from './bridge/transport_api';
 import { createJobQueue } from './queue/job_queue';
-import { capabilitiesLoader } from './services/capabilities';
+import { loadCapabilities } from './services/capabilities';
 import { createDataFiles } from './services/data_files';
 import { pendingEngines } from './services/engines';
 import { createServiceLayer } from './services/service_layer';
@@ -39,7 +39,7 @@ export function startInterface(transport: Transport, root: HTMLElement): AppStor
     bridge: getBridge,
     dialogs: getTransport,
     queue,
-    caps: capabilitiesLoader(getBridge),
+    caps: loadCapabilities,
     engines: { ...pendingEngines, ...conversionEngines(getBridge) },
     dataFiles: createDataFiles(getBridge),
   });

@@ -1,7 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { registerBridge, unregisterBridge } from '../bridge/registry';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { deferred, FakeTransport, settle } from '../test/fake_transport';
-import { capabilitiesLoader, computeCapabilities, isListed } from './capabilities';
+import { capabilitiesLoader, computeCapabilities, isListed, loadCapabilities } from './capabilities';
+
+afterEach(unregisterBridge);
 
 const listing = [
   'Encoders:',
@@ -95,6 +98,16 @@ describe('capabilities', () => {
     const [first, second] = await Promise.all([load(), load()]);
     expect(second).toBe(first);
     expect(await load()).toBe(first);
+    expect(transport.callsOf('ffmpeg_text')).toHaveLength(2);
+  });
+
+  it('the page loads them once over the registered bridge', async () => {
+    const transport = transportWith({ h264_nvenc: true });
+    registerBridge(transport);
+    const [first, second] = await Promise.all([loadCapabilities(), loadCapabilities()]);
+    expect(first.hwEncoders).toEqual(['h264_nvenc']);
+    expect(second).toBe(first);
+    expect(await loadCapabilities()).toBe(first);
     expect(transport.callsOf('ffmpeg_text')).toHaveLength(2);
   });
 });

@@ -1,3 +1,4 @@
+import { getBridge } from '../bridge/registry';
 import type { SystemBridge } from '../bridge/system_bridge';
 
 export interface Capabilities {
@@ -68,3 +69,6 @@ export function capabilitiesLoader(bridge: () => SystemBridge): () => Promise<Ca
     return pending;
   };
 }
+
+/** The page's capabilities, over the registered bridge: computed on the first request only. */
+export const loadCapabilities: () => Promise<Capabilities> = capabilitiesLoader(getBridge);
