@@ -10,6 +10,7 @@ import {
 import { defaultPresetForKind } from '../tools/presets/preset_rules';
 import { readSettings, readUserPresets } from './data_file_reading';
 import { newId } from './new_id';
+import { useSelect } from './use_select';
 import {
   initialState,
   SETTINGS_KEYS,
@@ -86,6 +87,16 @@ export function createAppStore(services: StoreServices) {
     return () => {
       listeners.delete(listener);
     };
+  }
+
+  const selectable = { getState, subscribe };
+
+  /**
+   * A view's subscription (a hook, called while the view draws): the selector's result on the
+   * current state; the view is drawn again when that result is no longer the same value.
+   */
+  function select<T>(selector: (current: AppState) => T): T {
+    return useSelect(selectable, selector);
   }
 
   function allPresets(): ConversionPreset[] {
@@ -285,6 +296,7 @@ export function createAppStore(services: StoreServices) {
     getState,
     setState,
     subscribe,
+    select,
     allPresets,
     findPreset,
     settingsFor,

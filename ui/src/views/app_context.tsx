@@ -1,8 +1,6 @@
 import { createContext, useContext } from 'react';
 import type { ServiceLayer } from '../services/service_layer';
 import type { AppStore } from '../store/app_store';
-import type { AppState } from '../store/state';
-import { useSelect } from '../store/use_select';
 import type { DropZoneHub } from './drop/drop_zone_hub';
 
 export interface AppServices {
@@ -17,9 +15,4 @@ export function useApp(): AppServices {
   const app = useContext(AppContext);
   if (!app) throw new Error('Sistema non inizializzato');
   return app;
-}
-
-/** `AppStore.select` for views. */
-export function useAppState<T>(selector: (state: AppState) => T): T {
-  return useSelect(useApp().store, selector);
 }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
-import { useApp, useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { FolderPicker } from '../widgets/FolderPicker';
 import { Icon } from '../widgets/Icon';
 import { PresetSelect } from '../widgets/PresetSelect';
@@ -26,10 +26,10 @@ function typingInField(): boolean {
 
 function Toolbar({ onAdd }: { onAdd: () => void }) {
   const { store, services } = useApp();
-  const items = useAppState((state) => state.items);
-  const newPreset = useAppState((state) => state.newPreset);
-  const autoStart = useAppState((state) => state.autoStart);
-  useAppState((state) => state.userPresets);
+  const items = store.select((state) => state.items);
+  const newPreset = store.select((state) => state.newPreset);
+  const autoStart = store.select((state) => state.autoStart);
+  store.select((state) => state.userPresets);
   const anyActive = items.some(isActive);
   return (
     <div className="toolbar">
@@ -84,8 +84,8 @@ function EmptyQueue({ onAdd }: { onAdd: () => void }) {
 
 function StatusBar() {
   const { store } = useApp();
-  const items = useAppState((state) => state.items);
-  const outputDir = useAppState((state) => state.outputDir);
+  const items = store.select((state) => state.items);
+  const outputDir = store.select((state) => state.outputDir);
   const done = items.filter((item) => item.job?.status === 'done');
   const active = items.filter(isActive).length;
   const chooseFolder = (folder: string | null) => {
@@ -123,8 +123,8 @@ function StatusBar() {
 /** The Convert view: toolbar, queue and status bar, with the settings of the selection beside. */
 export function ConvertView() {
   const { store, services } = useApp();
-  const items = useAppState((state) => state.items);
-  const selected = useAppState((state) => state.selected);
+  const items = store.select((state) => state.items);
+  const selected = store.select((state) => state.selected);
   const [editorId, setEditorId] = useState<string | null>(null);
   const anchor = useRef<string | null>(null);
 

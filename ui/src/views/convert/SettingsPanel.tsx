@@ -9,7 +9,7 @@ import {
   type ConversionSettings,
 } from '../../tools/presets/conversion_settings';
 import { presetsForKind } from '../../tools/presets/preset_rules';
-import { useApp, useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { Field } from '../widgets/Field';
 import { FolderPicker } from '../widgets/FolderPicker';
 import { Icon } from '../widgets/Icon';
@@ -82,7 +82,7 @@ function Head({ items }: { items: ConvertItem[] }) {
 
 function FormatSection({ items }: { items: ConvertItem[] }) {
   const { store } = useApp();
-  useAppState((state) => state.userPresets);
+  store.select((state) => state.userPresets);
   const [name, setName] = useState<string | null>(null);
   const ids = items.map((item) => item.id);
   const settings = items[0].settings;
@@ -172,7 +172,7 @@ function PictureSection({
   patch: Patch;
   kind: PresetKind;
 }) {
-  const caps = useAppState((state) => state.caps);
+  const caps = useApp().store.select((state) => state.caps);
   const isImage = kind === 'image';
   const isVideo = kind === 'video' || kind === 'hls';
   return (
@@ -669,7 +669,7 @@ export function SettingsPanel({
   onOpenEditor: (id: string) => void;
 }) {
   const { store } = useApp();
-  useAppState((state) => state.userPresets);
+  store.select((state) => state.userPresets);
   const ids = items.map((item) => item.id);
   const settings = items[0].settings;
   const kind = store.findPreset(settings.presetId)?.kind;

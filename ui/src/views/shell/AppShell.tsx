@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { ViewId } from '../../store/state';
-import { useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { ConvertView } from '../convert/ConvertView';
 import { DropOverlay } from './DropOverlay';
 import { PendingView } from './PendingView';
@@ -17,7 +17,7 @@ function viewFor(id: ViewId): ReactNode {
 
 /** The sidebar, the one view shown, and in the Convert view the drop overlay. */
 export function AppShell() {
-  const view = useAppState((state) => state.view);
+  const view = useApp().store.select((state) => state.view);
   return (
     <div className="app">
       <Sidebar />

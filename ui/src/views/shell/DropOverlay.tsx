@@ -1,4 +1,4 @@
-import { useApp, useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { useDragging, useDropZone } from '../drop/use_drop_zone';
 import { Icon } from '../widgets/Icon';
 import type { ConversionPreset } from '../../tools/presets/conversion_preset';
@@ -20,8 +20,8 @@ function FavouriteTile({ preset }: { preset: ConversionPreset }) {
 export function DropOverlay() {
   const { store } = useApp();
   const dragging = useDragging();
-  const favorites = useAppState((state) => state.favorites);
-  useAppState((state) => state.userPresets);
+  const favorites = store.select((state) => state.favorites);
+  store.select((state) => state.userPresets);
   const { ref, hover } = useDropZone((paths) => void store.addFiles(paths), { priority: 1 });
   const tiles = favorites
     .map((id) => store.findPreset(id))

@@ -1,4 +1,4 @@
-import { useApp, useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { Field } from '../widgets/Field';
 import { NumberField } from '../widgets/NumberField';
 
@@ -14,7 +14,7 @@ function systemLines(caps: ReturnType<typeof useCapabilities>): string[] {
 }
 
 function useCapabilities() {
-  return useAppState((state) => state.caps);
+  return useApp().store.select((state) => state.caps);
 }
 
 /** Concurrency held to a whole 1–8; an empty input means 2. */
@@ -26,9 +26,9 @@ export function concurrencyFromInput(value: number | null): number {
 export function SettingsView() {
   const { store, services } = useApp();
   const caps = useCapabilities();
-  const concurrency = useAppState((state) => state.concurrency);
-  const favorites = useAppState((state) => state.favorites);
-  useAppState((state) => state.userPresets);
+  const concurrency = store.select((state) => state.concurrency);
+  const favorites = store.select((state) => state.favorites);
+  store.select((state) => state.userPresets);
   const presets = store.allPresets();
 
   const setConcurrency = (value: number | null) => {

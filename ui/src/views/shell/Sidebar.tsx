@@ -1,4 +1,4 @@
-import { useAppState, useApp } from '../app_context';
+import { useApp } from '../app_context';
 import { Icon } from '../widgets/Icon';
 import { hasActivity } from './activity';
 import { Logo } from './Logo';
@@ -6,9 +6,9 @@ import { VIEWS } from './view_table';
 
 export function Sidebar() {
   const { store } = useApp();
-  const view = useAppState((state) => state.view);
-  const items = useAppState((state) => state.items);
-  const toolJobs = useAppState((state) => state.toolJobs);
+  const view = store.select((state) => state.view);
+  const items = store.select((state) => state.items);
+  const toolJobs = store.select((state) => state.toolJobs);
   return (
     <nav className="sidebar">
       <div className="brand">

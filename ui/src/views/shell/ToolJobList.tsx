@@ -1,5 +1,5 @@
 import type { ToolType } from '../../store/state';
-import { useApp, useAppState } from '../app_context';
+import { useApp } from '../app_context';
 import { Icon } from '../widgets/Icon';
 import { JobOutputs } from '../widgets/JobOutputs';
 import { JobStatus } from '../widgets/JobStatus';
@@ -10,7 +10,7 @@ const ACTIVE = new Set(['running', 'queued']);
 /** The jobs of one tool, newest first. */
 export function ToolJobList({ type }: { type: ToolType }) {
   const { store, services } = useApp();
-  const toolJobs = useAppState((state) => state.toolJobs);
+  const toolJobs = store.select((state) => state.toolJobs);
   const jobs = toolJobs.filter((entry) => entry.type === type);
   const finished = jobs.some((entry) => !ACTIVE.has(entry.job.status));
   const clear = () =>
