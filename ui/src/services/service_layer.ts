@@ -157,7 +157,7 @@ export function createServiceLayer(deps: ServiceDeps) {
     open: (path: string) => bridge().open(path),
 
     userPresets: () => dataFiles.read<unknown>(USER_PRESETS_FILE, []),
-    saveUserPresets: (list: UserPreset[]) => dataFiles.write(USER_PRESETS_FILE, list),
+    saveUserPresets: (list: readonly unknown[]) => dataFiles.write(USER_PRESETS_FILE, list),
     appSettings: () => dataFiles.read<unknown>(SETTINGS_FILE, {}),
     saveAppSettings: (settings: AppSettings) => dataFiles.write(SETTINGS_FILE, settings),
   };

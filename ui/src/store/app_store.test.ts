@@ -376,6 +376,23 @@ describe('user presets', () => {
     expect(disk.get(PRESETS_PATH)).toBe('[]');
   });
 
+  it('writes back the entries of the file that are not presets, on saving and on deleting', async () => {
+    const good = { preset: { id: 'user-1', name: 'Mio', group: 'Personalizzati', kind: 'audio', ext: 'mp3', builtin: false }, settings: { audioBitrate: 96 } };
+    const odd = [{ preset: 'x' }, 3, { preset: { id: 'user-2' }, settings: {} }];
+    const { store, disk } = createHarness({ files: { [PRESETS_PATH]: JSON.stringify([odd[0], good, ...odd.slice(1)]) } });
+    await store.start();
+    expect(store.getState().userPresets).toEqual([good]);
+    const [item] = await store.addFiles(['/a/song.flac']);
+    const id = await store.saveUserPreset('Nuovo', item.settings);
+    const saved = () => JSON.parse(disk.get(PRESETS_PATH)!) as { preset: { id: string } }[];
+    expect(saved().slice(0, 2).map((entry) => entry.preset.id)).toEqual(['user-1', id]);
+    expect(saved().slice(2)).toEqual(odd);
+    await store.deleteUserPreset('user-1');
+    await store.deleteUserPreset(id!);
+    expect(saved()).toEqual(odd);
+    expect(store.getState().userPresets).toEqual([]);
+  });
+
   it('a failed write of the presets file fails the action but the store keeps the list', async () => {
     const { store, transport } = createHarness();
     transport.on('fs_write_text', () => {

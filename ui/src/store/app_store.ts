@@ -57,6 +57,8 @@ export type AppStore = ReturnType<typeof createAppStore>;
 export function createAppStore(services: StoreServices) {
   let state: AppState = initialState();
   const listeners = new Set<Listener>();
+  // Entries of the presets file that are not presets: never shown, always written back.
+  let unreadablePresets: unknown[] = [];
 
   function getState(): AppState {
     return state;
@@ -265,7 +267,7 @@ export function createAppStore(services: StoreServices) {
     kept.presetId = id;
     const entry: UserPreset = { preset, settings: kept };
     setState((current) => ({ userPresets: [...current.userPresets, entry] }));
-    await services.saveUserPresets(state.userPresets);
+    await writeUserPresets();
     return id;
   }
 
@@ -273,7 +275,11 @@ export function createAppStore(services: StoreServices) {
     setState((current) => ({
       userPresets: current.userPresets.filter((entry) => entry.preset.id !== presetId),
     }));
-    await services.saveUserPresets(state.userPresets);
+    await writeUserPresets();
+  }
+
+  function writeUserPresets(): Promise<void> {
+    return services.saveUserPresets([...state.userPresets, ...unreadablePresets]);
   }
 
   async function start(): Promise<void> {
@@ -282,7 +288,9 @@ export function createAppStore(services: StoreServices) {
       services.userPresets(),
       services.appSettings(),
     ]);
-    setState({ userPresets: readUserPresets(presetsContent), ...readSettings(settingsContent) });
+    const { presets, unreadable } = readUserPresets(presetsContent);
+    unreadablePresets = unreadable;
+    setState({ userPresets: presets, ...readSettings(settingsContent) });
     services.setConcurrency(state.concurrency);
     try {
       const caps = await services.caps();

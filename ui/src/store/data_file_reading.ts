@@ -39,6 +39,14 @@ function isUserPreset(entry: unknown): entry is UserPreset {
   return [id, name, kind, ext].every((value) => typeof value === 'string');
 }
 
-export function readUserPresets(content: unknown): UserPreset[] {
-  return Array.isArray(content) ? content.filter(isUserPreset) : [];
+/**
+ * The presets of the file's list, and apart from them the entries that are not presets: those
+ * are kept out of the store but written back with it, so a save never drops what it could not read.
+ */
+export function readUserPresets(content: unknown): { presets: UserPreset[]; unreadable: unknown[] } {
+  if (!Array.isArray(content)) return { presets: [], unreadable: [] };
+  return {
+    presets: content.filter(isUserPreset),
+    unreadable: content.filter((entry) => !isUserPreset(entry)),
+  };
 }
