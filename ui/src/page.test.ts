@@ -1,0 +1,29 @@
+import { readFileSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+
+const read = (name: string) => readFileSync(new URL(name, import.meta.url), 'utf8');
+
+describe('the style sheet', () => {
+  /** The declarations of the rule whose selector is exactly the given one. */
+  function declarations(selector: string): Record<string, string> {
+    const rule = [...read('styles.css').matchAll(/([^{}]+)\{([^}]*)\}/g)].find(
+      (match) => match[1].trim() === selector,
+    );
+    if (!rule) return {};
+    return Object.fromEntries(
+      rule[2]
+        .split(';')
+        .map((part) => part.split(':').map((side) => side.trim()))
+        .filter((pair) => pair.length === 2 && pair[0] !== ''),
+    );
+  }
+
+  it('draws a job label bold on one line, cut with an ellipsis', () => {
+    expect(declarations('.tj-label')).toMatchObject({
+      'font-weight': '700',
+      'white-space': 'nowrap',
+      overflow: 'hidden',
+      'text-overflow': 'ellipsis',
+    });
+  });
+});
