@@ -3,6 +3,21 @@ import { describe, expect, it } from 'vitest';
 
 const read = (name: string) => readFileSync(new URL(name, import.meta.url), 'utf8');
 
+describe('the page', () => {
+  it('holds the language, the encoding, the title, the root element and the script, nothing else', () => {
+    const page = new DOMParser().parseFromString(read('../index.html'), 'text/html');
+    expect(page.documentElement.lang).toBe('it');
+    expect([...page.head.children].map((element) => element.outerHTML)).toEqual([
+      '<meta charset="UTF-8">',
+      '<title>Morfanto</title>',
+    ]);
+    expect([...page.body.children].map((element) => element.outerHTML)).toEqual([
+      '<div id="root"></div>',
+      '<script type="module" src="/src/main.tsx"></script>',
+    ]);
+  });
+});
+
 describe('the style sheet', () => {
   /** The declarations of the rule whose selector is exactly the given one. */
   function declarations(selector: string): Record<string, string> {
