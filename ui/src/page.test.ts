@@ -33,6 +33,10 @@ describe('the style sheet', () => {
     );
   }
 
+  it('gives a primary button a semi-bold text', () => {
+    expect(declarations('.btn.primary')).toMatchObject({ 'font-weight': '600' });
+  });
+
   it('draws a job label bold on one line, cut with an ellipsis', () => {
     expect(declarations('.tj-label')).toMatchObject({
       'font-weight': '700',
