@@ -18,6 +18,24 @@ using test::Bytes;
 
 const std::string kPrefix = "Formato immagine non supportato: ";
 
+// Uncompressed 24-bit Targa, rows from the top, BGR. Targa has no signature: readers know it by
+// its extension.
+Bytes targa(std::uint8_t width, std::uint8_t height, const Bytes& rgb) {
+  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, 0, height, 0, 24, 0x20};
+  for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+    tga.insert(tga.end(), {rgb[at + 2], rgb[at + 1], rgb[at]});
+  }
+  return tga;
+}
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
 // Points TMPDIR (and, if asked, PATH and the working folder) at a scratch folder for one test.
 class FallbackTest : public testing::Test {
  protected:
@@ -43,6 +61,12 @@ class FallbackTest : public testing::Test {
     }
   }
 
+  // Restored after the test.
+  void save(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+
   // Only the fake converters are found.
   void use_fakes_only() { setenv("PATH", bin_.c_str(), 1); }
 
@@ -63,22 +87,12 @@ class FallbackTest : public testing::Test {
     return lines;
   }
 
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temporary_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::vector<std::string> leftovers() const { return entries(temporary_); }
 
   test::ScratchDir dir_;
   std::filesystem::path temporary_, bin_;
 
  private:
-  void save(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   std::filesystem::path original_folder_;
 };
@@ -90,26 +104,42 @@ TEST_F(FallbackTest, ConvertedPngIsDecodedAndRemoved) {
   const std::string converted = dir_.file("converted.png");
   test::write_png(converted, 4, 3, pixels, options);
   use_fakes_only();
-  // Logs the temporary file's permissions before it writes the PNG over it.
-  fake("convert", "out=\"${2#png:}\"\nstat -c %a \"$out\" >> '" + log_path() + "'\nexec cp '" +
-                      converted + "' \"$out\"");
-  test::write_text(dir_.file("picture.xyz"), "not an image this library knows");
+  save("MAGICK_TEMPORARY_PATH");
+  save("MORFANTO_TEST_MARK");
+  setenv("MAGICK_TEMPORARY_PATH", "/somewhere/else", 1);
+  setenv("MORFANTO_TEST_MARK", "kept", 1);
+  // Logs the temporary file's permissions, where the input link points, the folder it runs in
+  // and two variables of its environment, then writes the PNG over the temporary file.
+  fake("convert",
+       "out=\"${2#png:}\"\n{ stat -c %a \"$out\"; readlink \"${1%\\[0\\]}\"; pwd -P\n"
+       "printf '%s\\n' \"$MAGICK_TEMPORARY_PATH\" \"$MORFANTO_TEST_MARK\"; } >> '" +
+           log_path() + "'\nexec cp '" + converted + "' \"$out\"");
+  test::write_text(dir_.file("Picture.X-Y_z"), "not an image this library knows");
   std::filesystem::current_path(dir_.path());
 
-  auto result = open_image("picture.xyz");
+  auto result = open_image("Picture.X-Y_z");
   ASSERT_TRUE(result.ok()) << result.error().full_text();
   EXPECT_EQ(result.value().image.form, PixelForm::Rgba8);
   EXPECT_EQ(result.value().image.pixels, pixels);
 
   const auto lines = log();
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "convert");
-  EXPECT_EQ(lines[1], dir_.file("picture.xyz") + "[0]");  // absolute, first frame
-  const std::string prefix =
-      "png:" + (temporary_ / ("morfanto-sips-" + std::to_string(getpid()) + "-")).string();
+  // A plain name keeping the extension's leading letters, linked to the absolute path; the first
+  // frame only.
+  EXPECT_EQ(lines[1], "input.x[0]");
+  EXPECT_EQ(lines[4], dir_.file("Picture.X-Y_z"));
+  const std::string prefix = "png:morfanto-sips-" + std::to_string(getpid()) + "-";
   EXPECT_EQ(lines[2].substr(0, prefix.size()), prefix) << lines[2];
   EXPECT_EQ(lines[2].substr(lines[2].size() - 4), ".png");
   EXPECT_EQ(lines[3], "600");  // created by the library, private to the user
+  // It runs in a folder of its own in the temporary folder, which takes its scratch files too;
+  // the rest of the environment is passed on.
+  const std::filesystem::path folder = lines[5];
+  EXPECT_EQ(folder.parent_path(), temporary_);
+  EXPECT_EQ(folder.filename().string().substr(0, prefix.size() - 4), prefix.substr(4));
+  EXPECT_EQ(lines[6], lines[5]);
+  EXPECT_EQ(lines[7], "kept");
   EXPECT_TRUE(leftovers().empty());
 }
 
@@ -258,15 +288,7 @@ TEST_F(FallbackTest, ImageMagickConvertsFormatsThisLibraryLacks) {
   }
   test::write_file(dir_.file("deep.ppm"), deep_ppm);
 
-  // Uncompressed 24-bit Targa, rows from the top, BGR.
-  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y * 3 + x) * 3;
-      tga.insert(tga.end(), {rgb[at + 2], rgb[at + 1], rgb[at]});
-    }
-  }
-  test::write_file(dir_.file("picture.tga"), tga);
+  test::write_file(dir_.file("picture.tga"), targa(3, 2, rgb));
 
   struct Case {
     const char* name;
@@ -285,6 +307,48 @@ TEST_F(FallbackTest, ImageMagickConvertsFormatsThisLibraryLacks) {
     EXPECT_EQ(result.value().image.form, c.form);
     EXPECT_EQ(result.value().image.pixels, c.pixels);
   }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// Names that ImageMagick would read as its own syntax ("%d" a frame number, "%%" a percent sign,
+// "[1]" a frame choice), in the input's name and in the temporary folder's.
+TEST_F(FallbackTest, ImageMagickGetsNamesItReadsLiterally) {
+  const Bytes rgb = test::pattern(3, 2, 3);
+  const std::filesystem::path odd_temporary = temporary_ / "t%d%%[1]";
+  std::filesystem::create_directories(odd_temporary);
+  for (const std::filesystem::path& folder : {temporary_, odd_temporary}) {
+    setenv("TMPDIR", folder.c_str(), 1);
+    for (const char* name : {"p%d.tga", "x%%y.tga", "x.tga[1]", "UPPER.TGA"}) {
+      SCOPED_TRACE(folder.string() + " " + name);
+      test::write_file(dir_.file(name), targa(3, 2, rgb));
+      auto result = open_image(dir_.file(name));
+      ASSERT_TRUE(result.ok()) << result.error().full_text();
+      EXPECT_EQ(result.value().image.width, 3u);
+      EXPECT_EQ(result.value().image.height, 2u);
+      EXPECT_EQ(result.value().image.pixels, rgb);
+      // Only the odd folder itself is in the plain one.
+      EXPECT_EQ(entries(folder), folder == temporary_
+                                     ? std::vector<std::string>{odd_temporary.filename().string()}
+                                     : std::vector<std::string>{});
+    }
+  }
+}
+
+// ImageMagick's SVG reader leaves a scratch file behind, whether it succeeds or not.
+TEST_F(FallbackTest, ImageMagickScratchFilesAreRemoved) {
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\">"
+      "<rect width=\"4\" height=\"3\" fill=\"#ff0000\"/>";
+  test::write_text(dir_.file("drawing.svg"), svg + "</svg>");
+  test::write_text(dir_.file("cut.svg"), svg);
+
+  auto result = open_image(dir_.file("drawing.svg"));
+  ASSERT_TRUE(result.ok()) << result.error().full_text();
+  EXPECT_EQ(result.value().image.width, 4u);
+  EXPECT_EQ(result.value().image.height, 3u);
+  EXPECT_TRUE(leftovers().empty());
+
+  EXPECT_FALSE(open_image(dir_.file("cut.svg")).ok());
   EXPECT_TRUE(leftovers().empty());
 }
 

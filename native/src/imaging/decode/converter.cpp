@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -15,8 +17,9 @@ namespace {
 
 class SpawnSetup {
  public:
-  SpawnSetup() {
+  explicit SpawnSetup(const std::string& folder) {
     posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
     posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions_, 1, 2);
@@ -47,19 +50,39 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
+constexpr std::string_view kTemporaryPath = "MAGICK_TEMPORARY_PATH=";
+
+// This process's environment, with ImageMagick's scratch files sent to `folder`.
+std::vector<std::string> environment_for(const std::string& folder) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(kTemporaryPath)) entries.emplace_back(*entry);
+  }
+  entries.push_back(std::string(kTemporaryPath) + folder);
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  list.reserve(texts.size() + 1);
+  for (auto& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
 }  // namespace
 
-bool run_converter(const std::vector<std::string>& arguments) {
+bool run_converter(const std::vector<std::string>& arguments, const std::string& folder) {
   if (arguments.empty()) return false;
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> argument_texts = arguments;
+  const auto argv = pointers(argument_texts);
+  std::vector<std::string> environment = environment_for(folder);
+  const auto envp = pointers(environment);
 
-  const SpawnSetup setup;
+  const SpawnSetup setup(folder);
   pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], setup.actions(), setup.attributes(), argv.data(), environ) !=
-      0) {
+  if (posix_spawnp(&child, argv[0], setup.actions(), setup.attributes(), argv.data(),
+                   envp.data()) != 0) {
     return false;
   }
   int status = 0;

@@ -8,6 +8,7 @@ namespace morfanto::native::imaging::decode {
 
 // Starts a program found by its bare name through the search path, with its standard input,
 // output and error on /dev/null, and waits for it. True when it started and exited with 0.
-bool run_converter(const std::vector<std::string>& arguments);
+// It runs in `folder`, which also receives ImageMagick's scratch files.
+bool run_converter(const std::vector<std::string>& arguments, const std::string& folder);
 
 }  // namespace morfanto::native::imaging::decode

@@ -44,10 +44,8 @@ std::string temporary_folder() {
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-Result<TemporaryPng> TemporaryPng::create() {
-  std::string folder = temporary_folder();
-  if (folder.back() != '/') folder += '/';
-  const std::string prefix = folder + "morfanto-sips-" + std::to_string(getpid()) + "-";
+Result<TemporaryPng> TemporaryPng::create(const std::string& folder) {
+  const std::string prefix = folder + "/" + "morfanto-sips-" + std::to_string(getpid()) + "-";
   constexpr int kAttempts = 100;
   int error = EEXIST;
   for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {

@@ -9,9 +9,9 @@ namespace morfanto::native::imaging::decode {
 
 class TemporaryPng {
  public:
-  // Creates "morfanto-sips-<pid>-<unique>.png" exclusively, readable only by the user, in the
-  // system's temporary folder.
-  static Result<TemporaryPng> create();
+  // Creates "morfanto-sips-<pid>-<unique>.png" exclusively, readable only by the user, in
+  // `folder`.
+  static Result<TemporaryPng> create(const std::string& folder);
 
   TemporaryPng(TemporaryPng&& other) noexcept;
   TemporaryPng& operator=(TemporaryPng&&) = delete;
