@@ -139,7 +139,7 @@ describe('worked examples', () => {
     expect(result.steps).toEqual([
       words(
         'E -i S -map 0:v:0 -vf format=yuv420p -c:v libx264 -preset medium ' +
-          '-b:v 851k -maxrate 1277k -bufsize 1702k -pass 1 -passlogfile T/passlog -an -f null /dev/null',
+          '-b:v 851k -maxrate 1277k -bufsize 1702k -pass 1 -passlogfile T/passlog -an -f mp4 /dev/null',
       ),
       words(
         'E -i S -map 0:v:0 -map 0:a:0? -vf format=yuv420p -c:v libx264 -preset medium ' +
@@ -530,6 +530,21 @@ describe('size targets', () => {
           '-b:v 972k -maxrate 1458k -bufsize 1944k -pass 2 -passlogfile T/passlog -an /out/clip.webm',
       ),
     ]);
+  });
+
+  it.each([
+    ['mkv-h264', '/out/c.mkv', 'matroska'],
+    ['webm-vp9', '/out/c.webm', 'webm'],
+    ['mp4-h264', '/out/c.mp4', 'mp4'],
+  ])('the first pass of %s goes through the muxer of the output', (id, output, muxer) => {
+    const [first] = buildConversionPlan(info, settings({ targetSizeMB: 8 }), preset(id), request({ output })).steps;
+    expect(first.slice(-3)).toEqual(['-f', muxer, '/dev/null']);
+  });
+
+  it('a user preset with the fallback encoder and another container keeps the null muxer', () => {
+    const user = { ...preset('mp4-h264'), id: 'user-x', vcodec: undefined, ext: 'ts' };
+    const [first] = buildConversionPlan(info, settings({ targetSizeMB: 8 }), user, request({ output: '/out/c.ts' })).steps;
+    expect(first.slice(-3)).toEqual(['-f', 'null', '/dev/null']);
   });
 
   it('MPEG-2 keeps its own rate limits ahead of the target ones', () => {

@@ -321,7 +321,7 @@ function videoPlan(
       const first = [
         ...ffmpegPrefix, ...input, '-map', '0:v:0', ...chainArgs, ...stripped, ...rateArgs,
         '-pass', '1', '-passlogfile', log, '-an',
-        '-f', encoder.name === 'libvpx-vp9' ? 'webm' : 'null', request.nullDevice,
+        '-f', passOneMuxer(encoder.name, ext), request.nullDevice,
       ];
       const second = [
         ...head, ...maps, ...subtitleMapping, ...chainArgs, ...stripped, ...rateArgs,
@@ -342,6 +342,24 @@ function videoPlan(
     ...audioArgs, ...metadata, ...fastStart, request.output,
   ];
   return plan([args], [request.output], window.duration);
+}
+
+/**
+ * The muxer that the first pass writes through. ffmpeg repeats or drops frames by the output
+ * muxer's timing rules (into MP4 a picture that starts after the sound gets a repeated first
+ * frame), and a second pass with more frames than the first fails; so the first pass goes
+ * through the same muxer as the second, into the null device.
+ */
+const PASS_ONE_MUXERS: Record<string, string> = {
+  mp4: 'mp4',
+  mov: 'mov',
+  m4v: 'ipod',
+  mkv: 'matroska',
+};
+
+function passOneMuxer(encoder: string, ext: string): string {
+  if (encoder === 'libvpx-vp9') return 'webm';
+  return Object.hasOwn(PASS_ONE_MUXERS, ext) ? PASS_ONE_MUXERS[ext] : 'null';
 }
 
 const QUALITY_FLAGS = new Set(['-crf', '-q:v', '-cq', '-global_quality', '-b:v', '-rc', '-qp_i', '-qp_p']);

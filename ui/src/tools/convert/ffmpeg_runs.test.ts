@@ -86,6 +86,8 @@ beforeAll(() => {
     '-c:v', 'libx264', '-preset', 'ultrafast', '-c:s', 'mov_text', '-c:a', 'aac', clip('movtext.mp4')]);
   ffmpeg([...picture('320x240', 2), ...tone(2), '-c:v', 'libx264', '-preset', 'ultrafast', '-c:a', 'flac', '-strict', '-2', clip('flac.mp4')]);
   ffmpeg([...picture('320x240', 2), ...tone(2), '-af', 'aformat=channel_layouts=5.1(side)', '-c:v', 'libx264', '-preset', 'ultrafast', '-c:a', 'ac3', clip('surround.mkv')]);
+  // AAC's priming delay puts the first picture of this Matroska file 23 ms after its first sound.
+  ffmpeg([...picture('320x240', 2), ...tone(2), '-c:v', 'libx264', '-preset', 'ultrafast', '-c:a', 'aac', clip('late.mkv')]);
   ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=8000:duration=45', '-c:a', 'pcm_s16le', clip('long.wav')]);
   ffmpeg([...picture('320x240', 60), '-c:v', 'libx264', '-preset', 'ultrafast', clip('long.mp4')]);
 });
@@ -168,6 +170,14 @@ describe('video presets', () => {
     expect(messages).toEqual(new Set(['Passata 1 di 2', 'Passata 2 di 2']));
     expect(run.reports).toContainEqual([0.5, 'Passata 1 di 2']);
     expect(run.reports.at(-1)).toEqual([1, 'Passata 2 di 2']);
+  }, TIMEOUT);
+
+  it('a size target from a file whose picture starts after its sound makes the same frames in both passes', async () => {
+    // Into MP4 ffmpeg fills the late start with a repeated frame; the first pass must count it too.
+    for (const id of ['mp4-h264', 'mkv-h264']) {
+      const run = await convert(clip('late.mkv'), id, { targetSizeMB: 0.2 });
+      expect(codecs(ffprobe(run.outputs[0]))).toEqual(['video:h264', 'audio:aac']);
+    }
   }, TIMEOUT);
 
   it('an odd-sized source is cut to an even size for H.264, HEVC and AV1', async () => {
