@@ -46,7 +46,9 @@ it("forwards a drop of files as enter, over and drop with their paths, and no le
   expect(events[0]).toMatchObject({ type: "enter", paths });
   expect(events.length).toBeGreaterThan(2);
   expect(events.slice(1, -1).every((e) => e.type === "over")).toBe(true);
-  expect(events.at(-1)).toEqual({ type: "drop", paths, position: { x: 360 * scale, y: 260 * scale } });
+  const last = { x: 360 * scale, y: 260 * scale };
+  expect(events.at(-2)).toEqual({ type: "over", position: last });
+  expect(events.at(-1)).toEqual({ type: "drop", paths, position: last });
 });
 
 it("forwards a drag that leaves the window as enter, over and leave", async () => {
