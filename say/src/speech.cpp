@@ -2,8 +2,6 @@
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -38,13 +36,6 @@ void check(espeak_ng_STATUS status, const std::string& what) {
 }  // namespace
 
 Speech::Speech() {
-  // espeak-ng prints notes of its own on standard error (a dictionary that is not complete, say);
-  // the tool's only line there is its own error message.
-  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr_ >= 0 && null_device >= 0) dup2(null_device, STDERR_FILENO);
-  if (null_device >= 0) close(null_device);
-
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
@@ -55,13 +46,7 @@ Speech::Speech() {
   espeak_SetSynthCallback(collect_samples);
 }
 
-Speech::~Speech() {
-  espeak_ng_Terminate();
-  if (saved_stderr_ >= 0) {
-    dup2(saved_stderr_, STDERR_FILENO);
-    close(saved_stderr_);
-  }
-}
+Speech::~Speech() { espeak_ng_Terminate(); }
 
 void Speech::use_voice(const VoiceEntry& voice) {
   // By name espeak-ng finds the voice file in any of its voice folders; by file it does not.

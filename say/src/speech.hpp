@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quiet_stderr.hpp"
 #include "voice_catalog.hpp"
 
 namespace morfanto::say {
@@ -26,7 +27,9 @@ class Speech {
   std::uint32_t sample_rate() const;
 
  private:
-  int saved_stderr_ = -1;
+  // espeak-ng prints notes of its own on standard error (a dictionary that is not complete, say);
+  // the tool's only line there is its own error message.
+  QuietStderr quiet_stderr_;
 };
 
 }  // namespace morfanto::say

@@ -196,4 +196,26 @@ TEST_F(SayTool, FailuresPrintOneLineAndExitWithOne) {
   EXPECT_FALSE(fs::exists(dir_ / "voce.mp3"));
 }
 
+// espeak-ng finds no data in an empty data folder and cannot start.
+TEST_F(SayTool, SpeechThatCannotStartPrintsOneLineAndExitsWithOne) {
+  const std::string text = write_text("Ciao.");
+  fs::create_directories(dir_ / "vuota" / "espeak-ng-data");
+  const char* previous = std::getenv("ESPEAK_DATA_PATH");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("ESPEAK_DATA_PATH", (dir_ / "vuota").c_str(), 1);
+  const Outcome speaking = run(tool(), {"-o", (dir_ / "voce.wav").string(), "-f", text});
+  const Outcome listing = run(tool(), {"-v", "?"});
+  if (previous != nullptr)
+    setenv("ESPEAK_DATA_PATH", saved.c_str(), 1);
+  else
+    unsetenv("ESPEAK_DATA_PATH");
+  for (const Outcome& outcome : {speaking, listing}) {
+    expect_one_error_line(outcome);
+    EXPECT_NE(outcome.err.find("Impossibile avviare la sintesi vocale"), std::string::npos)
+        << outcome.err;
+  }
+  EXPECT_EQ(listing.out, "");
+  EXPECT_FALSE(fs::exists(dir_ / "voce.wav"));
+}
+
 }  // namespace

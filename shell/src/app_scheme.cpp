@@ -23,15 +23,19 @@ std::string decoded_segment(std::string_view segment) {
   return text;
 }
 
-void serve_file(WebKitURISchemeRequest* request, const SchemeRoutes& routes,
-                std::string_view path) {
+// HEAD gets the same status and type as GET, without the body.
+void serve_file(WebKitURISchemeRequest* request, const SchemeRoutes& routes, std::string_view path,
+                bool head) {
   const std::string key = path == "/" ? routes.page_key : std::string(path);
   const config::EmbeddedFile* file = routes.files.find(key);
   if (file == nullptr) {
-    finish_request(request, 404, text_type, "Non trovato: " + key);
+    finish_request(request, 404, text_type, head ? std::string() : "Non trovato: " + key);
     return;
   }
-  finish_request(request, 200, file->mime, config::decompress(*file));
+  if (head)
+    finish_request(request, 200, file->mime, std::string_view());
+  else
+    finish_request(request, 200, file->mime, config::decompress(*file));
 }
 
 void handle_dialog(WebKitURISchemeRequest* request, const SchemeRoutes& routes,
@@ -78,7 +82,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
       return finish_request(request, 405, text_type, "Le finestre di dialogo si aprono con POST");
     handle_dialog(request, *routes, path.substr(dialog_prefix.size()));
   } else if (method == "GET" || method == "HEAD") {
-    serve_file(request, *routes, path);
+    serve_file(request, *routes, path, method == "HEAD");
   } else {
     finish_request(request, 405, text_type, "Metodo non consentito");
   }

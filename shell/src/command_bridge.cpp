@@ -59,19 +59,21 @@ std::unique_ptr<Reply> make_scheme_reply(WebKitURISchemeRequest* request,
 }
 
 std::shared_ptr<Channel> channel_from_value(const std::shared_ptr<PageEvents>& events,
-                                            const Json& value) {
+                                            std::uint64_t page, const Json& value) {
   if (!value.is_object()) return nullptr;
   const auto id = value.find("__channel");
   if (id == value.end() || !id->is_number_integer()) return nullptr;
-  return std::make_shared<PageChannel>(events, id->get<std::int64_t>());
+  return std::make_shared<PageChannel>(events, page, id->get<std::int64_t>());
 }
 
 void handle_command_request(WebKitURISchemeRequest* request, std::string name,
                             const CommandHandler& handler, std::shared_ptr<PageEvents> events) {
   auto answer = std::make_shared<Answer>(make_scheme_reply(request, events));
   std::vector<Header> headers = request_headers(request);
+  // The page that sent the request; a command may open its channels later, after a reload.
+  const std::uint64_t page = events->page();
   read_request_body(request, [name = std::move(name), headers = std::move(headers), handler, events,
-                              answer](Bytes body, std::string error) mutable {
+                              page, answer](Bytes body, std::string error) mutable {
     if (!error.empty()) {
       answer->error("Impossibile leggere la richiesta del comando " + name + ": " + error);
       return;
@@ -90,7 +92,9 @@ void handle_command_request(WebKitURISchemeRequest* request, std::string name,
         return;
       }
     }
-    call.open_channel = [events](const Json& value) { return channel_from_value(events, value); };
+    call.open_channel = [events, page](const Json& value) {
+      return channel_from_value(events, page, value);
+    };
     call.answer = answer;
     if (!handler(std::move(call))) answer->error(command_not_found_text(name));
   });

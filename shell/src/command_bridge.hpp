@@ -11,9 +11,10 @@
 
 namespace morfanto::shell {
 
-// The channel an argument value names: the page sends a channel as {"__channel": id}.
+// The channel an argument value names: the page sends a channel as {"__channel": id}. It belongs
+// to `page`, the page that made the call.
 std::shared_ptr<Channel> channel_from_value(const std::shared_ptr<PageEvents>& events,
-                                            const Json& value);
+                                            std::uint64_t page, const Json& value);
 
 // Reads the body, builds the call (raw bytes when the request's Content-Type says so, else the
 // JSON arguments) and hands it to the handler; a call nobody takes is rejected naming it.

@@ -7,28 +7,28 @@ namespace {
 // new motion) follows within this time.
 constexpr guint leave_delay_ms = 80;
 
-gboolean on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer self) {
-  static_cast<FileDragForwarder*>(self)->motion(x, y);
+gboolean on_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
+  static_cast<FileDragForwarder*>(self)->motion(context, x, y);
   return FALSE;  // WebKit's handler runs too
 }
 
-void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer self) {
-  static_cast<FileDragForwarder*>(self)->leave();
+void on_leave(GtkWidget*, GdkDragContext* context, guint, gpointer self) {
+  static_cast<FileDragForwarder*>(self)->leave(context);
 }
 
-gboolean on_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer self) {
-  static_cast<FileDragForwarder*>(self)->drop(x, y);
+gboolean on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
+  static_cast<FileDragForwarder*>(self)->drop(context, x, y);
   return FALSE;
 }
 
-void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint,
-             gpointer self) {
+void on_data(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+             guint, gpointer self) {
   gchar** uris = gtk_selection_data_get_uris(selection);
   if (uris == nullptr) return;  // another target of the same drag
   std::vector<std::string> list;
   for (gchar** uri = uris; *uri != nullptr; ++uri) list.emplace_back(*uri);
   g_strfreev(uris);
-  static_cast<FileDragForwarder*>(self)->data(list);
+  static_cast<FileDragForwarder*>(self)->data(context, list);
 }
 
 std::vector<std::string> local_paths(const std::vector<std::string>& uris) {
@@ -48,6 +48,7 @@ FileDragForwarder::FileDragForwarder(GtkWidget* view, std::shared_ptr<PageEvents
 
 FileDragForwarder::~FileDragForwarder() {
   cancel_leave();
+  reset();
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
 }
 
@@ -63,25 +64,33 @@ Json FileDragForwarder::position(Point point) const {
   return Json{{"x", point.x * scale}, {"y", point.y * scale}};
 }
 
-void FileDragForwarder::motion(int x, int y) {
+void FileDragForwarder::motion(GdkDragContext* context, int x, int y) {
   cancel_leave();
+  if (!inside_ || context != context_) begin(context);
   last_ = {x, y};
-  if (!inside_) {
-    inside_ = true;
-    entered_ = false;
-    drop_pending_ = false;
-    paths_.reset();
-  }
   if (entered_)
     events_->shell_event("over", Json{{"position", position(last_)}});
   else if (paths_)
     send_enter();
 }
 
-void FileDragForwarder::data(const std::vector<std::string>& uris) {
-  if (!inside_ || paths_) return;
+// A new drag: one still open (whose leave may not have come yet) ends first.
+void FileDragForwarder::begin(GdkDragContext* context) {
+  if (entered_) events_->shell_event("leave", Json::object());
+  reset();
+  inside_ = true;
+  if (context != nullptr) context_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+}
+
+void FileDragForwarder::data(GdkDragContext* context, const std::vector<std::string>& uris) {
+  if (!inside_ || context != context_ || paths_) return;
   std::vector<std::string> paths = local_paths(uris);
-  if (paths.empty()) return;  // not a drag of local files
+  if (paths.empty()) {
+    // Not a drag of local files: nothing of it reaches the page, and a drop ends it.
+    not_files_ = true;
+    if (drop_pending_) reset();
+    return;
+  }
   paths_ = std::move(paths);
   if (drop_pending_) {
     send_drop();
@@ -90,8 +99,8 @@ void FileDragForwarder::data(const std::vector<std::string>& uris) {
   }
 }
 
-void FileDragForwarder::leave() {
-  if (!inside_) return;
+void FileDragForwarder::leave(GdkDragContext* context) {
+  if (!inside_ || context != context_) return;
   cancel_leave();
   leave_source_ = g_timeout_add(leave_delay_ms, leave_timeout, this);
 }
@@ -104,12 +113,14 @@ gboolean FileDragForwarder::leave_timeout(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void FileDragForwarder::drop(int x, int y) {
+void FileDragForwarder::drop(GdkDragContext* context, int x, int y) {
+  if (!inside_ || context != context_) return;
   cancel_leave();
-  if (!inside_) return;
   last_ = {x, y};
   if (paths_)
     send_drop();
+  else if (not_files_)
+    reset();
   else
     drop_pending_ = true;
 }
@@ -130,8 +141,10 @@ void FileDragForwarder::cancel_leave() {
 }
 
 void FileDragForwarder::reset() {
-  inside_ = entered_ = drop_pending_ = false;
+  inside_ = entered_ = drop_pending_ = not_files_ = false;
   paths_.reset();
+  if (context_ != nullptr) g_object_unref(context_);
+  context_ = nullptr;
 }
 
 }  // namespace morfanto::shell

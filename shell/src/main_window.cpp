@@ -24,6 +24,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// Channel ids restart with each page: the old page's channels must not reach the new one.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer events) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageEvents*>(events)->new_page();
+}
+
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void set_icon(GtkWindow* window, const config::BundleResources& bundle) {
@@ -61,6 +66,7 @@ std::unique_ptr<MainWindow> create_main_window(WebKitWebContext* context,
   gtk_container_add(GTK_CONTAINER(main->window), GTK_WIDGET(main->view));
 
   main->events = std::make_shared<PageEvents>(main->view);
+  g_signal_connect(main->view, "load-changed", G_CALLBACK(on_load_changed), main->events.get());
   main->drag = std::make_unique<FileDragForwarder>(GTK_WIDGET(main->view), main->events);
   main->drag->connect_signals();
   return main;

@@ -8,19 +8,31 @@ std::string to_json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void PageEvents::channel_message(std::int64_t channel, const Json& message) {
-  push(Json{{"channel", channel}, {"message", message}});
+void PageEvents::channel_message(std::uint64_t page, std::int64_t channel, const Json& message) {
+  push(Json{{"channel", channel}, {"message", message}}, page);
 }
 
 void PageEvents::shell_event(const char* name, const Json& payload) {
-  push(Json{{"event", name}, {"payload", payload}});
+  push(Json{{"event", name}, {"payload", payload}}, std::nullopt);
 }
 
-void PageEvents::push(const Json& entry) {
+std::uint64_t PageEvents::page() const {
+  std::lock_guard lock(mutex_);
+  return page_;
+}
+
+void PageEvents::new_page() {
+  std::lock_guard lock(mutex_);
+  ++page_;
+  buffer_.clear();
+}
+
+void PageEvents::push(const Json& entry, std::optional<std::uint64_t> page) {
   const std::string text = to_json_text(entry);
   bool schedule = false;
   {
     std::lock_guard lock(mutex_);
+    if (page && *page != page_) return;
     if (!buffer_.empty()) buffer_ += ',';
     buffer_ += text;
     if (!flush_pending_) flush_pending_ = schedule = true;

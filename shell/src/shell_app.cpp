@@ -29,8 +29,10 @@ class GtkShellApp : public ShellApp {
 
   [[noreturn]] void run(RunEventCallback on_event) override {
     g_signal_connect(main_->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    // Asked to end (or the terminal went away): end as when the window closes.
     g_unix_signal_add(SIGTERM, quit_loop, nullptr);
     g_unix_signal_add(SIGINT, quit_loop, nullptr);
+    g_unix_signal_add(SIGHUP, quit_loop, nullptr);
     shell::show_main_window(*main_);
     gtk_main();
     main_->events->detach();

@@ -66,6 +66,22 @@ describe("shell requests", () => {
     );
     expect(statuses.every((status) => status >= 400)).toBe(true);
   });
+
+  it("answers HEAD as GET without the body", async () => {
+    const answers = await app.page<Record<string, unknown>[]>(
+      `const ask = async (path, method) => {
+         const r = await fetch(path, { method });
+         return { status: r.status, type: r.headers.get("content-type"),
+                  size: (await r.arrayBuffer()).byteLength };
+       };
+       return [await ask("/", "GET"), await ask("/", "HEAD"), await ask("/manca.js", "HEAD")];`,
+    );
+    const [get, head, missing] = answers;
+    expect(get.status).toBe(200);
+    expect(get.size).toBeGreaterThan(0);
+    expect(head).toEqual({ status: 200, type: get.type, size: 0 });
+    expect(missing).toMatchObject({ status: 404, size: 0 });
+  });
 });
 
 describe("commands", () => {

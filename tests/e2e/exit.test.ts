@@ -1,5 +1,5 @@
-// The exit event: closing the window, or SIGTERM, kills the children still registered and ends
-// the process.
+// The exit event: closing the window, or SIGTERM, SIGINT or SIGHUP, kills the children still
+// registered and ends the process.
 import { afterEach, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
 import { isAlive, parentOf, pidsWith } from "./support/processes.js";
@@ -46,11 +46,14 @@ it("closing the window kills a running ffmpeg child and ends the app", async () 
   await until("the app to end", async () => (isAlive(pids.app) ? undefined : true), 60_000);
 });
 
-it("SIGTERM kills a running ffmpeg child and ends the app", async () => {
-  app = await AppSession.start();
-  const marker = `morfanto-exit-${process.pid}-${Date.now()}-term`;
-  const pids = await startLongFfmpeg(app, marker);
-  process.kill(pids.app, "SIGTERM");
-  await until("ffmpeg to be gone", async () => (isAlive(pids.ffmpeg) ? undefined : true), 60_000);
-  await until("the app to end", async () => (isAlive(pids.app) ? undefined : true), 60_000);
-});
+it.each(["SIGTERM", "SIGINT", "SIGHUP"] as const)(
+  "%s kills a running ffmpeg child and ends the app",
+  async (signal) => {
+    app = await AppSession.start();
+    const marker = `morfanto-exit-${process.pid}-${Date.now()}-${signal}`;
+    const pids = await startLongFfmpeg(app, marker);
+    process.kill(pids.app, signal);
+    await until("ffmpeg to be gone", async () => (isAlive(pids.ffmpeg) ? undefined : true), 60_000);
+    await until("the app to end", async () => (isAlive(pids.app) ? undefined : true), 60_000);
+  },
+);

@@ -9,18 +9,24 @@
 namespace morfanto::shell::e2e {
 namespace {
 
-// Time for the X server and GTK to act on each input before the next.
-constexpr guint step_ms = 40;
+// How often the script moves on, and how long it waits in all for the view to see the pointer.
+constexpr guint tick_ms = 40;
+constexpr gint64 wait_limit_us = 60 * G_USEC_PER_SEC;
 constexpr std::size_t settle_ticks = 10;
 
 struct PointerDrag {
-  MainWindow* main;
+  MainWindow* main = nullptr;
   std::vector<std::string> uris;
-  std::vector<PointerStep> steps;
-  bool release_on_source;
   std::function<void()> done;
   GtkWidget* source = nullptr;
-  std::size_t next = 0;  // index into the script of actions
+  // What the view has seen of the drag so far, from its own GTK signals.
+  int motion_x = -1, motion_y = -1;
+  bool view_has_data = false;
+  bool view_left = false;
+  gint64 wait_deadline = 0;
+  // One action per tick; an action answers false to be tried again on the next one.
+  std::vector<std::function<bool()>> actions;
+  std::size_t next = 0;
 };
 
 void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
@@ -30,6 +36,23 @@ void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, 
   for (std::string& uri : drag->uris) uris.push_back(uri.data());
   uris.push_back(nullptr);
   gtk_selection_data_set_uris(selection, uris.data());
+}
+
+gboolean on_view_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer data) {
+  auto* drag = static_cast<PointerDrag*>(data);
+  drag->motion_x = x;
+  drag->motion_y = y;
+  drag->view_left = false;
+  return FALSE;
+}
+
+void on_view_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
+  static_cast<PointerDrag*>(data)->view_left = true;
+}
+
+void on_view_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
+                  gpointer data) {
+  static_cast<PointerDrag*>(data)->view_has_data = true;
 }
 
 // Input goes through XTest, as a real device's would: the server tracks the button and grabs.
@@ -47,34 +70,61 @@ void button(bool pressed) {
   XFlush(x_display());
 }
 
-// One action per tick: press on the source, leave it in small moves (past the drag threshold),
-// each step over the view, back onto the source if asked, then release.
+// Waits for what the view must have seen before the pointer goes on. A busy machine may take
+// long: X, GTK's drag source and the view answer each other asynchronously, and the drop lands
+// where the view last saw the pointer, not where the pointer is.
+std::function<bool()> await(PointerDrag* drag, std::function<bool()> seen) {
+  return [drag, seen = std::move(seen)] {
+    return seen() || g_get_monotonic_time() > drag->wait_deadline;
+  };
+}
+
+std::function<bool()> act(std::function<void()> action) {
+  return [action = std::move(action)] {
+    action();
+    return true;
+  };
+}
+
+// Press on the source, leave it in small moves (past the drag threshold), visit each step over
+// the view once the view has seen the one before (and the first with the dragged data), go back
+// onto the source if asked, then release.
+void script(PointerDrag* drag, const std::vector<PointerStep>& steps, bool release_on_source) {
+  GtkWidget* source = drag->source;
+  GtkWidget* view = GTK_WIDGET(drag->main->view);
+  auto& actions = drag->actions;
+  actions.push_back(act([source] { move_to(source, 20, 20); }));
+  actions.push_back(act([] { button(true); }));
+  for (int move = 1; move <= 4; ++move)
+    actions.push_back(act([source, move] { move_to(source, 20 + move * 8, 20 + move * 8); }));
+  for (std::size_t index = 0; index < steps.size(); ++index) {
+    const PointerStep step = steps[index];
+    actions.push_back(act([view, step] { move_to(view, step.x, step.y); }));
+    actions.push_back(await(drag, [drag, step, first = index == 0] {
+      return drag->motion_x == step.x && drag->motion_y == step.y &&
+             (!first || drag->view_has_data);
+    }));
+  }
+  if (release_on_source) {
+    actions.push_back(act([source] { move_to(source, 60, 60); }));
+    actions.push_back(await(drag, [drag] { return drag->view_left; }));
+  }
+  actions.push_back(act([] { button(false); }));
+  // The drop may still ask the source for its data: it goes only after a while.
+  for (std::size_t tick = 0; tick < settle_ticks; ++tick) actions.push_back(act([] {}));
+}
+
 gboolean tick(gpointer data) {
   auto* drag = static_cast<PointerDrag*>(data);
-  const std::size_t action = drag->next++;
-  GtkWidget* view = GTK_WIDGET(drag->main->view);
-  constexpr std::size_t leave_moves = 5;
-  if (action == 0) {
-    move_to(drag->source, 20, 20);
-  } else if (action == 1) {
-    button(true);
-  } else if (action <= leave_moves) {
-    move_to(drag->source, 20 + static_cast<int>(action) * 8, 20 + static_cast<int>(action) * 8);
-  } else if (action - leave_moves <= drag->steps.size()) {
-    const PointerStep& step = drag->steps[action - leave_moves - 1];
-    move_to(view, step.x, step.y);
-  } else if (action - leave_moves == drag->steps.size() + 1) {
-    if (drag->release_on_source) move_to(drag->source, 60, 60);
-  } else if (action - leave_moves == drag->steps.size() + 2) {
-    button(false);
-  } else if (action - leave_moves > drag->steps.size() + 1 + settle_ticks) {
-    // The drop may still ask the source for its data: it goes only after a while.
-    gtk_widget_destroy(gtk_widget_get_toplevel(drag->source));
-    drag->done();
-    delete drag;
-    return G_SOURCE_REMOVE;
+  if (drag->next < drag->actions.size()) {
+    if (drag->actions[drag->next]()) ++drag->next;
+    return G_SOURCE_CONTINUE;
   }
-  return G_SOURCE_CONTINUE;
+  g_signal_handlers_disconnect_by_data(drag->main->view, drag);
+  gtk_widget_destroy(gtk_widget_get_toplevel(drag->source));
+  drag->done();
+  delete drag;
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -82,9 +132,12 @@ gboolean tick(gpointer data) {
 void drag_with_pointer(MainWindow& main, std::vector<std::string> uris,
                        std::vector<PointerStep> steps, bool release_on_source,
                        std::function<void()> done) {
-  auto* drag =
-      new PointerDrag{&main, std::move(uris), std::move(steps), release_on_source, std::move(done)};
-  if (drag->steps.empty()) drag->steps.push_back({100, 100});
+  auto* drag = new PointerDrag;
+  drag->main = &main;
+  drag->uris = std::move(uris);
+  drag->done = std::move(done);
+  if (steps.empty()) steps.push_back({100, 100});
+  drag->wait_deadline = g_get_monotonic_time() + wait_limit_us;
 
   // The source sits to the right of the main window.
   int main_x = 0, main_y = 0, main_width = 0, main_height = 0;
@@ -100,7 +153,12 @@ void drag_with_pointer(MainWindow& main, std::vector<std::string> uris,
   g_signal_connect(box, "drag-data-get", G_CALLBACK(on_drag_data_get), drag);
   gtk_widget_show_all(window);
   drag->source = box;
-  g_timeout_add(step_ms, tick, drag);
+
+  g_signal_connect(main.view, "drag-motion", G_CALLBACK(on_view_motion), drag);
+  g_signal_connect(main.view, "drag-leave", G_CALLBACK(on_view_leave), drag);
+  g_signal_connect(main.view, "drag-data-received", G_CALLBACK(on_view_data), drag);
+  script(drag, steps, release_on_source);
+  g_timeout_add(tick_ms, tick, drag);
 }
 
 }  // namespace morfanto::shell::e2e

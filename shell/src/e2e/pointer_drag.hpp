@@ -15,7 +15,8 @@ struct PointerStep {
   int x, y;  // in the view's logical pixels
 };
 
-// Released over the last step, or back on the source (a drag that leaves the view).
+// Released over the last step, or back on the source (a drag that leaves the view). Each step is
+// taken once the view has seen the pointer at the one before, so the drop lands on the last step.
 void drag_with_pointer(MainWindow& main, std::vector<std::string> uris,
                        std::vector<PointerStep> steps, bool release_on_source,
                        std::function<void()> done);

@@ -59,10 +59,12 @@ Json describe_raw(const RawBody& raw) {
 void drag(const Args& args, MainWindow& main) {
   for (const Json& step : args.value("steps")) {
     const std::string kind = step.at("kind").get<std::string>();
-    if (kind == "motion") main.drag->motion(step.at("x").get<int>(), step.at("y").get<int>());
-    if (kind == "data") main.drag->data(step.at("uris").get<std::vector<std::string>>());
-    if (kind == "leave") main.drag->leave();
-    if (kind == "drop") main.drag->drop(step.at("x").get<int>(), step.at("y").get<int>());
+    // All steps belong to one drag, without a context of its own.
+    if (kind == "motion")
+      main.drag->motion(nullptr, step.at("x").get<int>(), step.at("y").get<int>());
+    if (kind == "data") main.drag->data(nullptr, step.at("uris").get<std::vector<std::string>>());
+    if (kind == "leave") main.drag->leave(nullptr);
+    if (kind == "drop") main.drag->drop(nullptr, step.at("x").get<int>(), step.at("y").get<int>());
   }
 }
 

@@ -75,18 +75,29 @@ export class AppSession {
       .build();
     await driver.manage().setTimeouts({ script: 120_000 });
     const session = new AppSession(driver, webDriverProcess, home);
+    await session.loadTransport();
+    return session;
+  }
+
+  /** Waits for the app's page to be loaded, and loads the transport into it. */
+  private async loadTransport(): Promise<void> {
     await until(
       "the page",
       async () =>
-        (await driver.executeScript(
+        (await this.driver.executeScript(
           "return document.readyState === 'complete' && location.protocol === 'morfanto:'",
         ))
           ? true
           : undefined,
       60_000,
     );
-    await driver.executeScript(await transportBundle());
-    return session;
+    await this.driver.executeScript(await transportBundle());
+  }
+
+  /** Reloads the page, which starts afresh, and loads the transport into the new one. */
+  async reload(): Promise<void> {
+    await this.driver.navigate().refresh();
+    await this.loadTransport();
   }
 
   /**

@@ -105,6 +105,18 @@ describe("invokeRaw", () => {
       "Content-Type": "application/octet-stream",
     });
   });
+
+  it.each(["content-type", "CONTENT-TYPE", "Content-type"])(
+    "sends the raw content type alone when the caller names %s",
+    async (name) => {
+      const sent = answerWith(Response.json(null));
+      await invokeRaw("fs_write_bytes", new Uint8Array([1]), { [name]: "text/plain", "x-a": "1" });
+      expect(sent[0].init.headers).toEqual({
+        "x-a": "1",
+        "Content-Type": "application/octet-stream",
+      });
+    },
+  );
 });
 
 describe("deliver", () => {
@@ -141,6 +153,38 @@ describe("deliver", () => {
       { type: "over", position: { x: 6, y: 8 } },
       { type: "leave" },
     ]);
+  });
+
+  it("goes on with the batch past a handler that throws, and reports the error afterwards", () => {
+    const scheduled: (() => void)[] = [];
+    vi.stubGlobal("queueMicrotask", (task: () => void) => scheduled.push(task));
+    const failure = new Error("guasto");
+    const got: unknown[] = [];
+    const events: FileDragEvent[] = [];
+    const failing = new Channel(() => {
+      throw failure;
+    });
+    const working = new Channel((m) => got.push(m));
+    const stopFailing = onFileDrag(() => {
+      throw failure;
+    });
+    const stop = onFileDrag((e) => events.push(e));
+    expect(() =>
+      deliver([
+        { channel: failing.id, message: 1 },
+        { channel: working.id, message: 2 },
+        { event: "leave", payload: {} },
+        { channel: working.id, message: 3 },
+      ]),
+    ).not.toThrow();
+    stop();
+    stopFailing();
+    failing.close();
+    working.close();
+    expect(got).toEqual([2, 3]);
+    expect(events).toEqual([{ type: "leave" }]);
+    expect(scheduled).toHaveLength(2);
+    for (const task of scheduled) expect(task).toThrow(failure);
   });
 
   it("is what the shell calls on the page", () => {

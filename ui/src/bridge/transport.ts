@@ -89,8 +89,10 @@ export function invokeRaw<T = unknown>(
   headers: Record<string, string> = {},
 ): Promise<T> {
   // fetch takes only ArrayBuffer-backed views; byte arrays here never share memory.
+  // The body is raw bytes whatever the caller's headers say, in any spelling of the name.
+  const own = Object.entries(headers).filter(([key]) => key.toLowerCase() !== "content-type");
   return post(`/ipc/${encodeURIComponent(name)}`, body as Uint8Array<ArrayBuffer>, {
-    ...headers,
+    ...Object.fromEntries(own),
     "Content-Type": "application/octet-stream",
   }) as Promise<T>;
 }
@@ -131,15 +133,29 @@ export function onFileDrag(listener: (event: FileDragEvent) => void): () => void
   };
 }
 
-/** Hands the shell's deliveries to their channels and listeners, in order. */
+/**
+ * Hands the shell's deliveries to their channels and listeners, in order. A handler that throws
+ * does not keep the others from theirs: its error is reported on its own, afterwards.
+ */
 export function deliver(entries: ShellDelivery[]): void {
   for (const entry of entries) {
     if ("channel" in entry) {
-      channels.get(entry.channel)?.onmessage(entry.message);
+      const channel = channels.get(entry.channel);
+      if (channel) guarded(() => channel.onmessage(entry.message));
     } else {
       const event = { type: entry.event, ...(entry.payload as object) } as FileDragEvent;
-      for (const listener of [...dragListeners]) listener(event);
+      for (const listener of [...dragListeners]) guarded(() => listener(event));
     }
+  }
+}
+
+function guarded(handler: () => void): void {
+  try {
+    handler();
+  } catch (error) {
+    queueMicrotask(() => {
+      throw error;
+    });
   }
 }
 
