@@ -4,21 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "temporary_folder.hpp"
+
 namespace morfanto::ocr::testing {
 
 // A fresh folder under the temporary folder, removed with everything in it on destruction.
 class ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::string path_;
+  test_support::TemporaryFolder folder_{"ocr-fixture-"};
+  std::string path_ = folder_.path().string();
 };
 
 // The built morfanto-ocr.
