@@ -1,12 +1,17 @@
-// Test fixtures: a scratch folder, images drawn with ImageMagick, the tool under test.
+// Test fixtures: a scratch folder, the child-process runner, images drawn with ImageMagick, the
+// tool under test.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "temporary_folder.hpp"
 
 namespace morfanto::ocr::testing {
+
+using test_support::Finished;
+using test_support::run;
 
 // A fresh folder under the temporary folder, removed with everything in it on destruction.
 class ScratchFolder {
