@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "imaging/image.hpp"
+#include "temporary_folder.hpp"
 
 extern char** environ;
 
@@ -40,26 +41,10 @@ namespace morfanto::native::imaging::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class ScratchDir {
+// A fresh folder, removed with everything in it at the end of the test.
+class ScratchDir : public test_support::TemporaryFolder {
  public:
-  ScratchDir() {
-    std::string pattern = "/tmp/morfanto-decode-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  ScratchDir() : TemporaryFolder("morfanto-decode-test-") {}
 };
 
 inline void write_file(const std::string& path, const Bytes& bytes) {

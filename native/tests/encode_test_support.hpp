@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/image.hpp"
+#include "temporary_folder.hpp"
 
 namespace morfanto::native::imaging::testing {
 
@@ -61,25 +62,9 @@ inline Image gradient(std::uint32_t width, std::uint32_t height, PixelForm form)
   });
 }
 
-class TempDir {
+class TempDir : public test_support::TemporaryFolder {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "encode-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (made) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : TemporaryFolder("encode-test-") {}
 };
 
 inline std::vector<std::uint8_t> read_bytes(const std::string& path) {

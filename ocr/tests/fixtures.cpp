@@ -12,18 +12,6 @@
 
 namespace morfanto::ocr::testing {
 
-ScratchFolder::ScratchFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ocr-fixture-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string tool_path() { return MORFANTO_OCR_TOOL; }
 
 std::string sans_font() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }

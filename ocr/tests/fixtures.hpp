@@ -1,24 +1,27 @@
-// Test fixtures: a scratch folder, images drawn with ImageMagick, the tool under test.
+// Test fixtures: a scratch folder, the child-process runner, images drawn with ImageMagick, the
+// tool under test.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+#include "temporary_folder.hpp"
+
 namespace morfanto::ocr::testing {
+
+using test_support::Finished;
+using test_support::run;
 
 // A fresh folder under the temporary folder, removed with everything in it on destruction.
 class ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::string path_;
+  test_support::TemporaryFolder folder_{"ocr-fixture-"};
+  std::string path_ = folder_.path().string();
 };
 
 // The built morfanto-ocr.

@@ -1,11 +1,7 @@
 // Runs the built morfanto-say as a child process, and ffprobe on what it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -13,13 +9,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "child_process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-extern "C" char** environ;
 
 struct Outcome {
   int status = -1;
@@ -47,30 +44,11 @@ class SayTool : public ::testing::Test {
     return (folder / "morfanto-say").string();
   }
 
-  // Runs a program by path or name with its output captured in files.
+  // Runs a program by path or name with its output captured.
   Outcome run(const std::string& program, std::vector<std::string> arguments) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (rc != 0) return outcome;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = read_file(out);
-    outcome.err = read_file(err);
-    return outcome;
+    morfanto::test_support::Finished finished = morfanto::test_support::run(arguments);
+    return {finished.exit_status, std::move(finished.out), std::move(finished.err)};
   }
 
   std::string write_text(const std::string& text) {

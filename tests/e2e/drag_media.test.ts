@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { DragEventSeen } from "./support/drag_events.js";
 import { AppSession } from "./support/session.js";
 
 let app: AppSession;
@@ -12,8 +13,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await app?.quit();
 });
-
-type Event = { type: string; paths?: string[]; position?: { x: number; y: number } };
 
 describe("file drags", () => {
   it("forwards enter, over and drop with local paths; a leave just before the drop is dropped", async () => {
@@ -31,7 +30,7 @@ describe("file drags", () => {
       { kind: "data", uris: ["file:///tmp/c.wav"] },
       { kind: "leave" },
     ];
-    const { events, scale } = await app.page<{ events: Event[]; scale: number }>(
+    const { events, scale } = await app.page<{ events: DragEventSeen[]; scale: number }>(
       `const events = [];
        const stop = t.onFileDrag((e) => events.push(e));
        await t.invoke("e2e_drag", { steps: args[0] });

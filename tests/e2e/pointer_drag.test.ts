@@ -1,6 +1,7 @@
 // File drags made with the pointer through the X server reach the page through GTK's own drag
 // signals on the web view.
 import { afterAll, beforeAll, expect, it } from "vitest";
+import type { DragEventSeen } from "./support/drag_events.js";
 import { AppSession } from "./support/session.js";
 
 let app: AppSession;
@@ -11,8 +12,6 @@ afterAll(async () => {
   await app?.quit();
 });
 
-type Event = { type: string; paths?: string[]; position?: { x: number; y: number } };
-
 // The events of one drag, up to its drop or leave; `ends` false for a drag the page never hears of.
 async function drag(
   uris: string[],
@@ -20,7 +19,7 @@ async function drag(
   releaseOnSource: boolean,
   ends = true,
 ) {
-  return app.page<{ events: Event[]; scale: number }>(
+  return app.page<{ events: DragEventSeen[]; scale: number }>(
     `const events = [];
      const stop = t.onFileDrag((e) => events.push(e));
      await t.invoke("e2e_pointer_drag", { uris: args[0], steps: args[1], releaseOnSource: args[2] });

@@ -3,7 +3,7 @@ import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
-import type { Transport, TransportChannel } from '../bridge/transport_api';
+import { WindowlessTransport } from './windowless_transport';
 
 export const DRIVER = fileURLToPath(new URL('../../../build/bin/morfanto-driver', import.meta.url));
 export const driverBuilt = existsSync(DRIVER);
@@ -14,14 +14,14 @@ interface Pending {
   channel?: (message: unknown) => void;
 }
 
-export class DriverTransport implements Transport {
+export class DriverTransport extends WindowlessTransport {
   private readonly child: ChildProcessWithoutNullStreams;
   private readonly pending = new Map<string, Pending>();
-  private readonly channels = new Map<string, (message: unknown) => void>();
   private nextId = 0;
   private exited: Promise<number | null>;
 
   constructor(environment: Record<string, string> = {}) {
+    super();
     this.child = spawn(DRIVER, [], { env: { ...process.env, ...environment } });
     this.exited = new Promise((done) => this.child.on('exit', (code) => done(code)));
     createInterface({ input: this.child.stdout }).on('line', (line) => this.take(JSON.parse(line)));
@@ -56,28 +56,6 @@ export class DriverTransport implements Transport {
 
   invokeRaw(command: string, body: Uint8Array, headers: Record<string, string>): Promise<unknown> {
     return this.send({ cmd: command, body_base64: Buffer.from(body).toString('base64'), headers });
-  }
-
-  channel(onMessage: (message: unknown) => void): TransportChannel {
-    const token = `channel-${this.nextId++}`;
-    this.channels.set(token, onMessage);
-    return { arg: token, close: () => this.channels.delete(token) };
-  }
-
-  openDialog(): Promise<null> {
-    return Promise.resolve(null);
-  }
-
-  saveDialog(): Promise<null> {
-    return Promise.resolve(null);
-  }
-
-  onDrag(): () => void {
-    return () => undefined;
-  }
-
-  mediaUrl(path: string): string {
-    return 'file://' + path;
   }
 
   /** Ends the driver (its exit event kills what still runs). */

@@ -3,21 +3,13 @@
 import { describe, expect, it } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
-import type { Capabilities } from '../../services/capabilities';
+import { caps } from './test_support/linux_caps';
 import { deferred, FakeTransport, settle } from '../../test/fake_transport';
 import { builtinPresets } from '../presets/builtin_presets';
 import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
 import { fileStem, outputFolder, releaseNames, uniquePath } from '../naming/output_naming';
 import { convertFile } from './convert_file';
 import { extractFrame, makeThumbnail } from './frame_grabs';
-
-const caps: Capabilities = {
-  ffmpegVersion: 'ffmpeg',
-  hwEncoders: [],
-  av1Encoder: 'libsvtav1',
-  platform: 'linux',
-  ttsAvailable: true,
-};
 
 const VIDEO_STREAMS = [
   { index: 0, codec_type: 'video', codec_name: 'h264', width: 640, height: 360 },

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
-import type { Capabilities } from '../../services/capabilities';
+import { caps } from './test_support/linux_caps';
 import { builtinPresets } from '../presets/builtin_presets';
 import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
 import { createJobQueue } from '../../queue/job_queue';
@@ -27,13 +27,6 @@ import { NodeCoreTransport } from './test_support/node_core';
 import { RecordingTransport } from './test_support/recording_transport';
 
 const TIMEOUT = 120_000;
-const caps: Capabilities = {
-  ffmpegVersion: 'ffmpeg',
-  hwEncoders: [],
-  av1Encoder: 'libsvtav1',
-  platform: 'linux',
-  ttsAvailable: true,
-};
 
 let work: string;
 let sources: string;

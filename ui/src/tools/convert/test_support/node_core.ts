@@ -5,7 +5,7 @@ import { lstat, mkdir, mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import type { Transport, TransportChannel } from '../../../bridge/transport_api';
+import { WindowlessTransport } from '../../../test/windowless_transport';
 
 interface Finished {
   code: number | null;
@@ -19,14 +19,12 @@ function tail(text: string): string {
   return text.trim().split('\n').slice(-8).join('\n');
 }
 
-export class NodeCoreTransport implements Transport {
+export class NodeCoreTransport extends WindowlessTransport {
   readonly calls: { command: string; args: Record<string, unknown> }[] = [];
   /** Every temporary folder made, in order. */
   readonly tempDirs: string[] = [];
   private readonly running = new Map<string, ChildProcess>();
   private readonly cancelled = new Set<string>();
-  private readonly channels = new Map<string, (message: unknown) => void>();
-  private nextChannel = 0;
 
   private run(
     program: string,
@@ -117,12 +115,6 @@ export class NodeCoreTransport implements Transport {
     return Promise.reject(`command ${command} not found`);
   }
 
-  channel(onMessage: (message: unknown) => void): TransportChannel {
-    const token = `channel-${this.nextChannel++}`;
-    this.channels.set(token, onMessage);
-    return { arg: token, close: () => this.channels.delete(token) };
-  }
-
   callsOf(command: string) {
     return this.calls.filter((call) => call.command === command);
   }
@@ -130,21 +122,5 @@ export class NodeCoreTransport implements Transport {
   /** The ids of ffmpeg runs still going. */
   runningIds(): string[] {
     return [...this.running.keys()];
-  }
-
-  openDialog(): Promise<null> {
-    return Promise.resolve(null);
-  }
-
-  saveDialog(): Promise<null> {
-    return Promise.resolve(null);
-  }
-
-  onDrag(): () => void {
-    return () => undefined;
-  }
-
-  mediaUrl(path: string): string {
-    return 'file://' + path;
   }
 }

@@ -14,13 +14,14 @@
 
 extern char** environ;
 
-namespace morfanto::ocr::testing {
+namespace morfanto::test_support {
 
 namespace {
 
 std::string temporary_path() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ocr-test-XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/morfanto-child-output-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw std::runtime_error("mkstemp failed");
   close(fd);
@@ -86,4 +87,4 @@ Finished run(const std::vector<std::string>& argv, const std::vector<std::string
   return finished;
 }
 
-}  // namespace morfanto::ocr::testing
+}  // namespace morfanto::test_support
