@@ -14,15 +14,17 @@ afterEach(async () => {
 });
 
 // Starts a long ffmpeg run through the process runner (not awaited) and finds it and the app.
-// It writes nothing while it runs, so the end of its pipes alone would not end it.
+// It writes nothing while it runs, so the end of its pipes alone would not end it. The script
+// call itself fails once the app is gone, which is what these tests make happen.
 async function startLongFfmpeg(session: AppSession, marker: string) {
-  void session
+  session
     .page(
       `t.invoke("e2e_run", { id: args[0], program: "ffmpeg", args: args[1] }).catch(() => {});`,
       marker,
       ["-nostdin", "-nostats", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "anullsrc",
        "-t", "600", "-metadata", `comment=${marker}`, "-f", "null", "-"],
-    );
+    )
+    .catch(() => {});
   const [ffmpeg] = await until(
     "ffmpeg to start",
     async () => {
