@@ -6,11 +6,7 @@ namespace morfanto::media {
 
 Command ffmpeg_bytes_command() {
   return {"ffmpeg_bytes", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
-            procs::RunRequest request;
-            request.id = args.text("id");
-            request.args = args.texts("args");
-            request.program = procs::sidecar("ffmpeg");
-            procs::RunOutcome outcome = run_then_forget(request);
+            procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
             if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
               return failure_of(*failure);
             return Bytes(std::move(std::get<procs::RunSuccess>(outcome).output));

@@ -7,11 +7,8 @@ namespace morfanto::media {
 
 Command ffmpeg_run_command() {
   return {"ffmpeg_run", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
-            procs::RunRequest request;
-            request.id = args.text("id");
-            request.args = args.texts("args");
+            procs::RunRequest request = ffmpeg_request(args);
             const std::shared_ptr<Channel> progress = args.channel("onProgress");
-            request.program = procs::sidecar("ffmpeg");
             request.on_output_line = [&progress](const std::string& line) {
               ffmpeg_progress(*progress, line);
             };

@@ -7,11 +7,7 @@ namespace morfanto::media {
 
 Command ffmpeg_text_command() {
   return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
-            procs::RunRequest request;
-            request.id = args.text("id");
-            request.args = args.texts("args");
-            request.program = procs::sidecar("ffmpeg");
-            const procs::RunOutcome outcome = run_then_forget(request);
+            const procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
             if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
               return failure_of(*failure);
             const auto& success = std::get<procs::RunSuccess>(outcome);

@@ -8,4 +8,12 @@ procs::RunOutcome run_then_forget(const procs::RunRequest& request) {
   return outcome;
 }
 
+procs::RunRequest ffmpeg_request(const Args& args) {
+  procs::RunRequest request;
+  request.id = args.text("id");
+  request.args = args.texts("args");
+  request.program = procs::sidecar("ffmpeg");
+  return request;
+}
+
 }  // namespace morfanto::media
