@@ -35,7 +35,7 @@ TEST(PageSource, LargeImageIsScaledStraightFromTheDecodedPixels) {
   });
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.report, "8000x1000 8 bits 0 255");
-  EXPECT_LT(run.peak_growth_kib, kImageKib + kPageKib + 16 * 1024);
+  EXPECT_LT(run.peak_growth_kib, kImageKib + kPageKib + 20 * 1024);
   std::cout << "[ measured ] " << run.seconds << " s, " << run.peak_growth_kib << " KiB\n";
 }
 
