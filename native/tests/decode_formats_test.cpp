@@ -319,6 +319,29 @@ INSTANTIATE_TEST_SUITE_P(
                  PixelForm::Rgb8}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Layouts read through libtiff's RGBA reader come in bands of rows; every row lands in its place,
+// from strips and from tiles. Inks without black: each colour is 255 less its ink.
+TEST(TiffDecoding, RgbaReaderKeepsEveryRowOfATallImage) {
+  test::ScratchDir dir;
+  const std::uint32_t width = 19, height = 150;
+  Bytes inks = test::pattern(width, height, 4);
+  Bytes expected;
+  for (std::size_t i = 0; i < inks.size(); i += 4) {
+    inks[i + 3] = 0;
+    expected.insert(expected.end(), {static_cast<std::uint8_t>(255 - inks[i]),
+                                     static_cast<std::uint8_t>(255 - inks[i + 1]),
+                                     static_cast<std::uint8_t>(255 - inks[i + 2])});
+  }
+  for (const std::uint32_t tile : {0u, 16u}) {
+    SCOPED_TRACE(tile == 0 ? "strips" : "tiles");
+    test::TiffOptions o = tiff(PHOTOMETRIC_SEPARATED, 4, 8);
+    o.tile = tile;
+    const std::string path = dir.file("tall.tif");
+    test::write_tiff(path, width, height, inks, o);
+    expect_image(decode_with_metadata(path), {width, height, PixelForm::Rgb8, expected});
+  }
+}
+
 TEST(TiffDecoding, PaletteBecomesRgb) {
   test::ScratchDir dir;
   test::TiffOptions o = tiff(PHOTOMETRIC_PALETTE, 1, 8);
