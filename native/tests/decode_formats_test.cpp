@@ -201,6 +201,39 @@ TEST(WebPDecoding, AnimationGivesItsFirstFrame) {
   expect_image(decode_with_metadata(path), {6, 4, PixelForm::Rgba8, opaque_first});
 }
 
+// An animation whose first frame covers only part of the canvas: the rest stays transparent.
+TEST(WebPDecoding, FirstFrameSitsAtItsOffsetOnATransparentCanvas) {
+  test::ScratchDir dir;
+  const Bytes frame_pixels = test::pattern(4, 2, 4, 3);
+  const Bytes frame = test::encode_webp(4, 2, frame_pixels, true, true);
+  WebPMux* mux = WebPMuxNew();
+  WebPMuxFrameInfo info{};
+  info.bitstream = {frame.data(), frame.size()};
+  info.x_offset = 2;
+  info.y_offset = 2;
+  info.duration = 100;
+  info.id = WEBP_CHUNK_ANMF;
+  info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+  info.blend_method = WEBP_MUX_BLEND;
+  ASSERT_EQ(WebPMuxPushFrame(mux, &info, 1), WEBP_MUX_OK);
+  ASSERT_EQ(WebPMuxPushFrame(mux, &info, 1), WEBP_MUX_OK);  // a second frame makes it animated
+  ASSERT_EQ(WebPMuxSetCanvasSize(mux, 8, 6), WEBP_MUX_OK);
+  const WebPMuxAnimParams looping{0xffffffff, 0};  // an opaque white background, ignored
+  ASSERT_EQ(WebPMuxSetAnimationParams(mux, &looping), WEBP_MUX_OK);
+  WebPData assembled{};
+  ASSERT_EQ(WebPMuxAssemble(mux, &assembled), WEBP_MUX_OK);
+  test::write_file(dir.file("offset.webp"),
+                   Bytes(assembled.bytes, assembled.bytes + assembled.size));
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+
+  Bytes expected(8 * 6 * 4, 0);
+  for (std::size_t y = 0; y < 2; ++y) {
+    std::memcpy(expected.data() + ((2 + y) * 8 + 2) * 4, frame_pixels.data() + y * 4 * 4, 4 * 4);
+  }
+  expect_image(decode_with_metadata(dir.file("offset.webp")), {8, 6, PixelForm::Rgba8, expected});
+}
+
 // --- TIFF ---
 
 struct TiffCase {
@@ -285,6 +318,29 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                  PixelForm::Rgb8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Layouts read through libtiff's RGBA reader come in bands of rows; every row lands in its place,
+// from strips and from tiles. Inks without black: each colour is 255 less its ink.
+TEST(TiffDecoding, RgbaReaderKeepsEveryRowOfATallImage) {
+  test::ScratchDir dir;
+  const std::uint32_t width = 19, height = 150;
+  Bytes inks = test::pattern(width, height, 4);
+  Bytes expected;
+  for (std::size_t i = 0; i < inks.size(); i += 4) {
+    inks[i + 3] = 0;
+    expected.insert(expected.end(), {static_cast<std::uint8_t>(255 - inks[i]),
+                                     static_cast<std::uint8_t>(255 - inks[i + 1]),
+                                     static_cast<std::uint8_t>(255 - inks[i + 2])});
+  }
+  for (const std::uint32_t tile : {0u, 16u}) {
+    SCOPED_TRACE(tile == 0 ? "strips" : "tiles");
+    test::TiffOptions o = tiff(PHOTOMETRIC_SEPARATED, 4, 8);
+    o.tile = tile;
+    const std::string path = dir.file("tall.tif");
+    test::write_tiff(path, width, height, inks, o);
+    expect_image(decode_with_metadata(path), {width, height, PixelForm::Rgb8, expected});
+  }
+}
 
 TEST(TiffDecoding, PaletteBecomesRgb) {
   test::ScratchDir dir;

@@ -92,10 +92,14 @@ TEST(Convert, SizesThatOverflowOrCannotBeAllocatedAreErrors) {
   auto overflowing = new_image(0xFFFFFFFFu, 0xFFFFFFFFu, PixelForm::RgbaF32);
   ASSERT_FALSE(overflowing.ok());
   EXPECT_EQ(overflowing.error().message(), "image of 4294967295x4294967295 pixels is too large");
-  // About 2 PB: larger than any address space, so the allocation fails.
+  // About 2 PB, and one row over the cap of 3 GiB: refused before any memory is asked for.
   auto huge = new_image(0xFFFFFFFFu, 0x10000u, PixelForm::Rgba16);
   ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.error().message(), "not enough memory for an image of 4294967295x65536 pixels");
+  EXPECT_EQ(huge.error().message(), "image of 4294967295x65536 pixels is too large");
+  ASSERT_EQ(std::uint64_t{16384} * 12288 * 16, kMaxImageBytes);
+  auto over_the_cap = new_image(16384, 12289, PixelForm::RgbaF32);
+  ASSERT_FALSE(over_the_cap.ok());
+  EXPECT_EQ(over_the_cap.error().message(), "image of 16384x12289 pixels is too large");
 }
 
 TEST(Convert, RoundToRange) {

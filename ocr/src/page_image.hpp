@@ -10,11 +10,10 @@ namespace morfanto::ocr {
 inline constexpr int kLongestSide = 8000;
 
 // The decoded pixels as 8-bit grey (grey forms) or RGB (colour forms), transparent pixels laid over
-// white, deeper samples rounded to 8 bits. Null when the image is empty.
-PixPtr eight_bit_pix(const native::imaging::Image& image);
-
-// The image scaled down, keeping its aspect, so that its longer side is at most `longest` pixels;
-// the image itself when it is already small enough.
-PixPtr limit_longer_side(PixPtr pix, int longest = kLongestSide);
+// white, deeper samples rounded to 8 bits; when the longer side exceeds `longest`, scaled down by
+// area averaging, keeping the aspect, so that it is `longest`. The image is read once, straight
+// into the page's final size, and its buffer is released before this returns: at no time is there
+// more than the image and the page. Null when the image is empty.
+PixPtr page_pix(native::imaging::Image image, int longest = kLongestSide);
 
 }  // namespace morfanto::ocr

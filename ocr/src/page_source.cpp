@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "imaging/decode.hpp"
 #include "page_image.hpp"
 
@@ -26,7 +28,7 @@ std::variant<PixPtr, LoadFailure> load_page(const std::string& path) {
   if (!is_readable_file(path)) return LoadFailure::CannotOpen;
   auto decoded = native::imaging::open_image(path);
   if (!decoded) return LoadFailure::CannotRead;
-  PixPtr pix = limit_longer_side(eight_bit_pix(decoded->image));
+  PixPtr pix = page_pix(std::move(decoded->image));
   if (!pix) return LoadFailure::CannotRead;
   return pix;
 }

@@ -20,7 +20,7 @@ Image image_of(PixelForm form, std::uint32_t width, std::uint32_t height,
   image.height = height;
   image.form = form;
   image.pixels.resize(samples.size() * sizeof(Sample));
-  std::memcpy(image.pixels.data(), samples.data(), image.pixels.size());
+  if (!samples.empty()) std::memcpy(image.pixels.data(), samples.data(), image.pixels.size());
   return image;
 }
 
@@ -46,16 +46,16 @@ std::vector<int> rgb_values(Pix* pix) {
   return values;
 }
 
-TEST(EightBitPix, CopiesGreyAndRgbBytes) {
-  auto grey = eight_bit_pix(image_of<std::uint8_t>(PixelForm::Grey8, 3, 1, {0, 128, 255}));
+TEST(PagePix, CopiesGreyAndRgbBytes) {
+  auto grey = page_pix(image_of<std::uint8_t>(PixelForm::Grey8, 3, 1, {0, 128, 255}));
   EXPECT_EQ(grey_values(grey.get()), (std::vector<int>{0, 128, 255}));
-  auto rgb = eight_bit_pix(image_of<std::uint8_t>(PixelForm::Rgb8, 2, 1, {1, 2, 3, 250, 251, 252}));
+  auto rgb = page_pix(image_of<std::uint8_t>(PixelForm::Rgb8, 2, 1, {1, 2, 3, 250, 251, 252}));
   EXPECT_EQ(rgb_values(rgb.get()), (std::vector<int>{1, 2, 3, 250, 251, 252}));
 }
 
-TEST(EightBitPix, KeepsRowsApart) {
+TEST(PagePix, KeepsRowsApart) {
   // Three pixels a row is not a multiple of the library's 4-byte words.
-  auto pix = eight_bit_pix(image_of<std::uint8_t>(PixelForm::Grey8, 3, 2, {1, 2, 3, 4, 5, 6}));
+  auto pix = page_pix(image_of<std::uint8_t>(PixelForm::Grey8, 3, 2, {1, 2, 3, 4, 5, 6}));
   l_uint32 value = 0;
   pixGetPixel(pix.get(), 0, 1, &value);
   EXPECT_EQ(value, 4u);
@@ -63,52 +63,77 @@ TEST(EightBitPix, KeepsRowsApart) {
   EXPECT_EQ(value, 6u);
 }
 
-TEST(EightBitPix, LaysTransparentPixelsOverWhite) {
-  auto rgba = eight_bit_pix(
+TEST(PagePix, LaysTransparentPixelsOverWhite) {
+  auto rgba = page_pix(
       image_of<std::uint8_t>(PixelForm::Rgba8, 3, 1, {0, 0, 0, 0, 0, 0, 0, 255, 0, 100, 200, 51}));
   // 51/255 = 0.2 opaque: 0.2*v + 0.8*255.
   EXPECT_EQ(rgb_values(rgba.get()), (std::vector<int>{255, 255, 255, 0, 0, 0, 204, 224, 244}));
-  auto grey_alpha =
-      eight_bit_pix(image_of<std::uint8_t>(PixelForm::GreyAlpha8, 2, 1, {0, 0, 0, 255}));
+  auto grey_alpha = page_pix(image_of<std::uint8_t>(PixelForm::GreyAlpha8, 2, 1, {0, 0, 0, 255}));
   EXPECT_EQ(grey_values(grey_alpha.get()), (std::vector<int>{255, 0}));
 }
 
-TEST(EightBitPix, RoundsSixteenBitSamples) {
-  auto grey =
-      eight_bit_pix(image_of<std::uint16_t>(PixelForm::Grey16, 4, 1, {0, 128, 32896, 65535}));
+TEST(PagePix, RoundsSixteenBitSamples) {
+  auto grey = page_pix(image_of<std::uint16_t>(PixelForm::Grey16, 4, 1, {0, 128, 32896, 65535}));
   EXPECT_EQ(grey_values(grey.get()), (std::vector<int>{0, 0, 128, 255}));
-  auto rgba = eight_bit_pix(image_of<std::uint16_t>(PixelForm::Rgba16, 1, 1, {0, 65535, 25700, 0}));
+  auto rgba = page_pix(image_of<std::uint16_t>(PixelForm::Rgba16, 1, 1, {0, 65535, 25700, 0}));
   EXPECT_EQ(rgb_values(rgba.get()), (std::vector<int>{255, 255, 255}));
 }
 
-TEST(EightBitPix, HoldsFloatSamplesToRange) {
+TEST(PagePix, HoldsFloatSamplesToRange) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto rgb =
-      eight_bit_pix(image_of<float>(PixelForm::RgbF32, 2, 1, {-0.5f, 2.0f, 0.5f, nan, 1.0f, 0.0f}));
+      page_pix(image_of<float>(PixelForm::RgbF32, 2, 1, {-0.5f, 2.0f, 0.5f, nan, 1.0f, 0.0f}));
   EXPECT_EQ(rgb_values(rgb.get()), (std::vector<int>{0, 255, 128, 0, 255, 0}));
 }
 
-TEST(EightBitPix, GivesNothingForAnEmptyImage) {
-  EXPECT_EQ(eight_bit_pix(image_of<std::uint8_t>(PixelForm::Rgb8, 0, 0, {})), nullptr);
+TEST(PagePix, GivesNothingForAnEmptyImage) {
+  EXPECT_EQ(page_pix(image_of<std::uint8_t>(PixelForm::Rgb8, 0, 0, {})), nullptr);
 }
 
-PixPtr blank(int width, int height) { return PixPtr(pixCreate(width, height, 8)); }
-
-TEST(LimitLongerSide, ScalesDownKeepingTheAspect) {
-  PixPtr wide = limit_longer_side(blank(16000, 4));
-  EXPECT_EQ(pixGetWidth(wide.get()), 8000);
-  EXPECT_EQ(pixGetHeight(wide.get()), 2);
-  PixPtr tall = limit_longer_side(blank(3, 8001));
-  EXPECT_EQ(pixGetWidth(tall.get()), 3);
-  EXPECT_EQ(pixGetHeight(tall.get()), 8000);
-  PixPtr thin = limit_longer_side(blank(9000, 1));
-  EXPECT_EQ(pixGetHeight(thin.get()), 1);
+Image blank(PixelForm form, std::uint32_t width, std::uint32_t height) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.form = form;
+  image.pixels.assign(std::size_t{width} * height * image.bytes_per_pixel(), 0);
+  return image;
 }
 
-TEST(LimitLongerSide, LeavesSmallEnoughImagesAlone) {
-  PixPtr square = blank(8000, 8000);
-  Pix* original = square.get();
-  EXPECT_EQ(limit_longer_side(std::move(square)).get(), original);
+TEST(PagePix, ScalesDownKeepingTheAspect) {
+  struct Case {
+    std::uint32_t width, height;
+    int longest;
+    int expected_width, expected_height;
+  };
+  for (const Case c : {Case{16000, 4, 8000, 8000, 2}, Case{3, 8001, 8000, 3, 8000},
+                       Case{9000, 1, 8000, 8000, 1}, Case{5, 3, 4, 4, 2}, Case{5, 3, 5, 5, 3}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    PixPtr pix = page_pix(blank(PixelForm::Grey8, c.width, c.height), c.longest);
+    ASSERT_NE(pix, nullptr);
+    EXPECT_EQ(pixGetWidth(pix.get()), c.expected_width);
+    EXPECT_EQ(pixGetHeight(pix.get()), c.expected_height);
+  }
+}
+
+TEST(PagePix, AveragesTheAreaEachPixelCovers) {
+  // Halving: each page pixel is the mean of a 2 × 2 block.
+  auto halved = page_pix(
+      image_of<std::uint8_t>(PixelForm::Grey8, 4, 2, {0, 100, 10, 10, 200, 100, 30, 50}), 2);
+  EXPECT_EQ(grey_values(halved.get()), (std::vector<int>{100, 25}));
+  // Three columns onto two: the middle one is shared half and half, so each side has 1.5 columns.
+  auto shared = page_pix(image_of<std::uint8_t>(PixelForm::Grey8, 3, 1, {0, 90, 240}), 2);
+  EXPECT_EQ(grey_values(shared.get()), (std::vector<int>{30, 190}));
+  // Colour is laid over white before averaging: a transparent pixel counts as white.
+  auto rgba =
+      page_pix(image_of<std::uint8_t>(PixelForm::Rgba8, 2, 1, {11, 21, 31, 255, 0, 0, 0, 0}), 1);
+  EXPECT_EQ(rgb_values(rgba.get()), (std::vector<int>{133, 138, 143}));
+}
+
+TEST(PagePix, KeepsTheExactPixelsOfAnImageThatFits) {
+  const std::vector<std::uint8_t> samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  auto pix = page_pix(image_of<std::uint8_t>(PixelForm::Rgb8, 5, 1, samples), 5);
+  EXPECT_EQ(rgb_values(pix.get()),
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ std::optional<std::size_t> pixel_bytes(std::uint32_t width, std::uint32_t height
 
 Result<Image> new_image(std::uint32_t width, std::uint32_t height, PixelForm form) {
   const auto bytes = pixel_bytes(width, height, form);
-  if (!bytes || *bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
+  if (!bytes || *bytes > kMaxImageBytes) {
     return Error("image of " + size_text(width, height) + " pixels is too large");
   }
   Image image;

@@ -13,7 +13,13 @@ namespace morfanto::native::imaging {
 // Bytes of a width × height buffer in the form, or none when the count overflows.
 std::optional<std::size_t> pixel_bytes(std::uint32_t width, std::uint32_t height, PixelForm form);
 
-// A zero-filled image; an error when its size overflows or the memory cannot be had.
+// The largest pixel buffer made here: a decoded image within the decoding limit converted to the
+// widest form asked of it (8-bit grey to 16-bit RGB, six times the bytes).
+inline constexpr std::uint64_t kMaxImageBytes = 6ull * 512 * 1024 * 1024;
+
+// A zero-filled image; an error when its size overflows or exceeds kMaxImageBytes (checked before
+// asking for memory: a sanitizer's allocator aborts on a huge request instead of failing it), or
+// when the memory cannot be had.
 Result<Image> new_image(std::uint32_t width, std::uint32_t height, PixelForm form);
 
 // An error unless the buffer holds exactly width × height pixels of the image's form.

@@ -17,6 +17,10 @@ namespace {
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 constexpr std::size_t kFileHeaderSize = 14;
 
+// A run covers at most 255 pixels with two bytes; only the escapes that skip the rest of a row or
+// of the bitmap go further, and a bitmap that is mostly skipped is not one anybody stores.
+constexpr std::uint64_t kRunLengthPixelsPerByte = 1024;
+
 Error bmp_error(std::string_view detail) { return decoding_error(ImageFormat::Bmp, detail); }
 
 // Bounds-checked little-endian reads.
@@ -207,14 +211,24 @@ class PixelSink {
   const Layout& layout_;
 };
 
-Status read_uncompressed(const Bytes& bytes, std::size_t data, const Layout& layout,
-                         PixelSink& sink) {
-  const std::uint64_t stride =
-      (static_cast<std::uint64_t>(layout.width) * layout.bits + 31) / 32 * 4;
-  std::uint64_t total = 0;
-  if (__builtin_mul_overflow(stride, layout.height, &total) || !bytes.has(data, total)) {
-    return bmp_error("image data truncated");
+// Bytes of one stored row, padded to 32 bits.
+std::uint64_t row_stride(const Layout& layout) {
+  return (static_cast<std::uint64_t>(layout.width) * layout.bits + 31) / 32 * 4;
+}
+
+// The bytes the pixel data takes: exactly for an uncompressed bitmap, at least for a compressed
+// one.
+StoredSize stored_size(const Layout& layout, std::size_t data_bytes) {
+  if (layout.compression == kRle8 || layout.compression == kRle4) {
+    return {std::uint64_t{layout.width} * layout.height, kRunLengthPixelsPerByte, data_bytes};
   }
+  return {saturating_product(row_stride(layout), layout.height), 1, data_bytes};
+}
+
+// The data has been checked to hold every row.
+void read_uncompressed(const Bytes& bytes, std::size_t data, const Layout& layout,
+                       PixelSink& sink) {
+  const std::uint64_t stride = row_stride(layout);
   for (std::size_t y = 0; y < layout.height; ++y) {
     const std::uint8_t* row = bytes.at(data + y * stride);
     for (std::size_t x = 0; x < layout.width; ++x) {
@@ -248,7 +262,6 @@ Status read_uncompressed(const Bytes& bytes, std::size_t data, const Layout& lay
       }
     }
   }
-  return Unit{};
 }
 
 // RLE8 and RLE4: runs and literal stretches of palette indices, with end-of-line, end-of-bitmap
@@ -315,8 +328,9 @@ Result<DecoderOutput> decode_bitmap(const Bytes& bytes, std::size_t dib,
   const std::size_t data = data_offset.value_or(layout.palette_end);
   if (data >= bytes.size()) return bmp_error("image data truncated");
 
-  auto image = allocate_image(layout.width, layout.height,
-                              layout.alpha ? PixelForm::Rgba8 : PixelForm::Rgb8);
+  const PixelForm form = layout.alpha ? PixelForm::Rgba8 : PixelForm::Rgb8;
+  auto image = allocate_image(ImageFormat::Bmp, layout.width, layout.height, form,
+                              stored_size(layout, bytes.size() - data));
   if (!image) return std::move(image).error();
   DecoderOutput output;
   output.image = std::move(image).value();
@@ -324,13 +338,10 @@ Result<DecoderOutput> decode_bitmap(const Bytes& bytes, std::size_t dib,
   if (layout.compression == kRle8 || layout.compression == kRle4) {
     read_run_length(bytes, data, layout, sink);
   } else {
-    auto done = read_uncompressed(bytes, data, layout, sink);
-    if (!done) return std::move(done).error();
+    read_uncompressed(bytes, data, layout, sink);
   }
   if (in_icon && layout.bits < 32 && layout.compression == kRgb) {
-    const std::uint64_t stride =
-        (static_cast<std::uint64_t>(layout.width) * layout.bits + 31) / 32 * 4;
-    apply_and_mask(bytes, data + stride * layout.height, layout, output.image);
+    apply_and_mask(bytes, data + row_stride(layout) * layout.height, layout, output.image);
   }
   return output;
 }

@@ -20,22 +20,22 @@ namespace morfanto::native::imaging {
 
 namespace {
 
-Result<decode::DecoderOutput> run_decoder(decode::ImageFormat format, std::FILE* file) {
+Result<decode::DecoderOutput> run_decoder(decode::ImageFormat format, const decode::Input& input) {
   using decode::ImageFormat;
   switch (format) {
     case ImageFormat::Png:
-      return decode::decode_png(file);
+      return decode::decode_png(input);
     case ImageFormat::Jpeg:
-      return decode::decode_jpeg(file);
+      return decode::decode_jpeg(input);
     case ImageFormat::Gif:
-      return decode::decode_gif(file);
+      return decode::decode_gif(input);
     case ImageFormat::WebP:
-      return decode::decode_webp(file);
+      return decode::decode_webp(input);
     case ImageFormat::Tiff:
-      return decode::decode_tiff(file);
+      return decode::decode_tiff(input);
     case ImageFormat::Bmp:
     case ImageFormat::Ico: {
-      auto bytes = decode::read_to_end(file);
+      auto bytes = decode::read_to_end(input);
       if (!bytes) return std::move(bytes).error();
       return format == ImageFormat::Bmp ? decode::decode_bmp(*bytes) : decode::decode_ico(*bytes);
     }
@@ -59,7 +59,8 @@ Result<DecodedImage> decode_with_metadata(const std::string& path) {
   if (!format) return decode::undetermined_format_error();
   if (!decode::has_decoder(*format)) return decode::unsupported_format_error(*format);
 
-  auto decoded = run_decoder(*format, file->get());
+  const decode::Input input{file->get(), decode::input_length(file->get())};
+  auto decoded = run_decoder(*format, input);
   if (!decoded) return std::move(decoded).error();
   DecodedImage result;
   result.icc = std::move(decoded->icc);

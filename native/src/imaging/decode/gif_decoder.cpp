@@ -14,6 +14,11 @@ namespace morfanto::native::imaging::decode {
 
 namespace {
 
+// An LZW code of up to 12 bits adds one pixel to a string at most 4096 long, so a byte of image
+// data gives at most about 1,400 pixels (a flat picture measures 1,300). The screen may be larger
+// than the first frame; real files stay within a few times the frame.
+constexpr std::uint64_t kScreenPixelsPerByte = 4096;
+
 int read_file(GifFileType* gif, GifByteType* out, int count) {
   if (count <= 0) return 0;
   return static_cast<int>(
@@ -97,9 +102,9 @@ Status paint_frame(GifFileType* gif, int transparent, Image& canvas) {
 
 }  // namespace
 
-Result<DecoderOutput> decode_gif(std::FILE* file) {
+Result<DecoderOutput> decode_gif(const Input& input) {
   int error = 0;
-  GifHandle gif(DGifOpen(file, read_file, &error));
+  GifHandle gif(DGifOpen(input.file, read_file, &error));
   if (!gif) return gif_error(error);
 
   int transparent = NO_TRANSPARENT_COLOR;
@@ -127,7 +132,8 @@ Result<DecoderOutput> decode_gif(std::FILE* file) {
     height = static_cast<std::uint32_t>(std::max(frame.Top, 0) + std::max(frame.Height, 0));
   }
   if (width == 0 || height == 0) return decoding_error(ImageFormat::Gif, "the image has no pixels");
-  auto canvas = allocate_image(width, height, PixelForm::Rgba8);
+  const StoredSize stored{std::uint64_t{width} * height, kScreenPixelsPerByte, input.length};
+  auto canvas = allocate_image(ImageFormat::Gif, width, height, PixelForm::Rgba8, stored);
   if (!canvas) return std::move(canvas).error();
   DecoderOutput output;
   output.image = std::move(canvas).value();

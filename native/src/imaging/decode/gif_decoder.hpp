@@ -5,10 +5,11 @@
 
 #include "error.hpp"
 #include "imaging/decode/decoder_output.hpp"
+#include "imaging/decode/input_file.hpp"
 
 namespace morfanto::native::imaging::decode {
 
 // Rgba8 of the logical screen's size; what the first frame does not cover stays transparent.
-Result<DecoderOutput> decode_gif(std::FILE* file);
+Result<DecoderOutput> decode_gif(const Input& input);
 
 }  // namespace morfanto::native::imaging::decode

@@ -14,6 +14,12 @@ Result<InputFile> open_input(const std::string& path) {
   return InputFile(file);
 }
 
+std::uint64_t input_length(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 Result<std::vector<std::uint8_t>> read_up_to(std::FILE* file, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
   errno = 0;
@@ -23,25 +29,11 @@ Result<std::vector<std::uint8_t>> read_up_to(std::FILE* file, std::size_t count)
   return bytes;
 }
 
-Result<std::vector<std::uint8_t>> read_to_end(std::FILE* file) {
-  std::vector<std::uint8_t> bytes;
-  constexpr std::size_t kChunk = 1 << 16;
-  struct stat info {};
-  if (fstat(fileno(file), &info) == 0 && info.st_size > 0) {
-    // Room for the whole file plus the final short read, so the buffer grows only once.
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + kChunk);
-  }
-  for (;;) {
-    const std::size_t used = bytes.size();
-    bytes.resize(used + kChunk);
-    errno = 0;
-    const std::size_t got = std::fread(bytes.data() + used, 1, kChunk, file);
-    bytes.resize(used + got);
-    if (got < kChunk) {
-      if (std::ferror(file)) return os_error(errno != 0 ? errno : EIO);
-      return bytes;
-    }
-  }
+Result<std::vector<std::uint8_t>> read_to_end(const Input& input) {
+  const long position = std::ftell(input.file);
+  const std::uint64_t start = position > 0 ? static_cast<std::uint64_t>(position) : 0;
+  const std::uint64_t left = input.length > start ? input.length - start : 0;
+  return read_up_to(input.file, static_cast<std::size_t>(left));
 }
 
 }  // namespace morfanto::native::imaging::decode

@@ -24,6 +24,7 @@ namespace {
 struct JpegSession {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
   bool created = false;
@@ -38,6 +39,25 @@ void on_error_exit(j_common_ptr common) {
 // Warnings (a file cut short, for instance) are not failures: libjpeg goes on decoding.
 void on_message(j_common_ptr, int) {}
 
+// Every progressive scan passes over the whole image, so a small file with thousands of scans
+// costs minutes. libjpeg's own scripts write about ten and optimisers a few dozen.
+constexpr int kMaxScans = 500;
+
+void on_progress(j_common_ptr common) {
+  auto* session = reinterpret_cast<JpegSession*>(common->client_data);
+  if (session->info.input_scan_number > kMaxScans) {
+    std::snprintf(session->message, sizeof session->message, "more than %d scans", kMaxScans);
+    std::longjmp(session->jump, 1);
+  }
+}
+
+// With Huffman coding every 8 × 8 block of the full-resolution component costs at least one bit
+// (its DC code), so one byte holds at most 512 pixels; only a file cut short claims more.
+// Arithmetic coding can store a flat block in a small fraction of a bit (flat pictures measure
+// 60,000 to 95,000 pixels a byte), so there only far larger claims are refused.
+constexpr std::uint64_t kHuffmanPixelsPerByte = 512;
+constexpr std::uint64_t kArithmeticPixelsPerByte = 1 << 20;
+
 bool read_header(JpegSession& session, std::FILE* file) {
   session.info.err = jpeg_std_error(&session.errors);
   session.errors.error_exit = on_error_exit;
@@ -46,6 +66,10 @@ bool read_header(JpegSession& session, std::FILE* file) {
   if (setjmp(session.jump)) return false;
   jpeg_create_decompress(&session.info);
   session.created = true;
+  // Beyond this, the whole-image buffers of a progressive file fail with libjpeg's own error.
+  session.info.mem->max_memory_to_use = static_cast<long>(kMemoryLimit);
+  session.progress.progress_monitor = on_progress;
+  session.info.progress = &session.progress;
   jpeg_stdio_src(&session.info, file);
   jpeg_save_markers(&session.info, JPEG_APP0 + 1, 0xffff);  // Exif
   jpeg_save_markers(&session.info, JPEG_APP0 + 2, 0xffff);  // ICC profile
@@ -131,13 +155,18 @@ class SessionGuard {
 
 }  // namespace
 
-Result<DecoderOutput> decode_jpeg(std::FILE* file) {
+Result<DecoderOutput> decode_jpeg(const Input& input) {
   auto session = std::make_unique<JpegSession>();
   SessionGuard guard(*session);
   auto failure = [&] { return decoding_error(ImageFormat::Jpeg, session->message); };
 
-  if (!read_header(*session, file)) return failure();
+  if (!read_header(*session, input.file)) return failure();
   const jpeg_decompress_struct& info = session->info;
+  const bool grey = info.out_color_space == JCS_GRAYSCALE;
+  const PixelForm form = grey ? PixelForm::Grey8 : PixelForm::Rgb8;
+  const StoredSize stored{std::uint64_t{info.image_width} * info.image_height,
+                          info.arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte,
+                          input.length};
 
   DecoderOutput output;
   output.orientation = find_orientation(info);
@@ -148,9 +177,8 @@ Result<DecoderOutput> decode_jpeg(std::FILE* file) {
   }
   std::free(profile);
 
-  const bool grey = info.out_color_space == JCS_GRAYSCALE;
-  auto image = allocate_image(info.output_width, info.output_height,
-                              grey ? PixelForm::Grey8 : PixelForm::Rgb8);
+  auto image =
+      allocate_image(ImageFormat::Jpeg, info.output_width, info.output_height, form, stored);
   if (!image) return std::move(image).error();
   output.image = std::move(image).value();
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/decode/errors.hpp"
+
 namespace morfanto::native::imaging::decode {
 
 namespace {
@@ -38,6 +40,33 @@ Result<std::size_t> checked_buffer_size(std::uint64_t width, std::uint64_t heigh
   return static_cast<std::size_t>(bytes);
 }
 
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+  std::uint64_t ab = 0;
+  std::uint64_t abc = 0;
+  if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc)) return UINT64_MAX;
+  return abc;
+}
+
+bool can_hold(const StoredSize& stored) {
+  const std::uint64_t per_byte = stored.units_per_byte == 0 ? 1 : stored.units_per_byte;
+  // The least number of bytes that could store the units, rounded up.
+  const std::uint64_t needed = stored.units / per_byte + (stored.units % per_byte != 0 ? 1 : 0);
+  return needed <= stored.available;
+}
+
+Error too_small_error(ImageFormat format, std::uint32_t width, std::uint32_t height) {
+  return decoding_error(format, "the file is too small for an image of " + std::to_string(width) +
+                                    "x" + std::to_string(height) + " pixels");
+}
+
+Status check_declared_image(ImageFormat format, std::uint32_t width, std::uint32_t height,
+                            std::uint64_t bytes_per_pixel, const StoredSize& stored) {
+  auto size = checked_buffer_size(width, height, bytes_per_pixel);
+  if (!size) return std::move(size).error();
+  if (!can_hold(stored)) return too_small_error(format, width, height);
+  return Unit{};
+}
+
 std::vector<std::uint8_t> pixel_buffer(std::size_t size) {
   std::vector<std::uint8_t> pixels;
   pixels.reserve(size);
@@ -46,14 +75,15 @@ std::vector<std::uint8_t> pixel_buffer(std::size_t size) {
   return pixels;
 }
 
-Result<Image> allocate_image(std::uint32_t width, std::uint32_t height, PixelForm form) {
+Result<Image> allocate_image(ImageFormat format, std::uint32_t width, std::uint32_t height,
+                             PixelForm form, const StoredSize& stored) {
   Image image;
   image.width = width;
   image.height = height;
   image.form = form;
-  auto size = checked_buffer_size(width, height, image.bytes_per_pixel());
-  if (!size) return std::move(size).error();
-  image.pixels = pixel_buffer(*size);
+  auto checked = check_declared_image(format, width, height, image.bytes_per_pixel(), stored);
+  if (!checked) return std::move(checked).error();
+  image.pixels = pixel_buffer(static_cast<std::size_t>(width) * height * image.bytes_per_pixel());
   return image;
 }
 

@@ -1,6 +1,8 @@
 #include "imaging/decode/orientation.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "imaging/decode/limits.hpp"
@@ -36,7 +38,6 @@ Placement place(int orientation, std::size_t x, std::size_t y, std::size_t width
   }
 }
 
-// The pixel size is a template argument so that each copy is a fixed-size move.
 template <std::size_t kPixelBytes>
 void reorder(const Image& source, Image& target, int orientation) {
   const std::size_t width = source.width;
@@ -53,24 +54,56 @@ void reorder(const Image& source, Image& target, int orientation) {
   }
 }
 
-void reorder_any(const Image& source, Image& target, int orientation) {
-  switch (source.bytes_per_pixel()) {
+// Mirroring (2, 4) and the half turn (3) keep the sides, so they swap pixels within the buffer
+// instead of needing a second one.
+template <std::size_t kPixelBytes>
+void turn_in_place(Image& image, int orientation) {
+  const std::size_t width = image.width;
+  const std::size_t height = image.height;
+  const std::size_t stride = width * kPixelBytes;
+  std::uint8_t* data = image.pixels.data();
+  if (orientation == 2 || orientation == 3) {
+    for (std::size_t y = 0; y < height; ++y) {
+      std::uint8_t* row = data + y * stride;
+      for (std::size_t x = 0; x < width / 2; ++x) {
+        std::uint8_t pixel[kPixelBytes];
+        std::uint8_t* left = row + x * kPixelBytes;
+        std::uint8_t* right = row + (width - 1 - x) * kPixelBytes;
+        std::memcpy(pixel, left, kPixelBytes);
+        std::memcpy(left, right, kPixelBytes);
+        std::memcpy(right, pixel, kPixelBytes);
+      }
+    }
+  }
+  if (orientation == 3 || orientation == 4) {
+    for (std::size_t y = 0; y < height / 2; ++y) {
+      std::swap_ranges(data + y * stride, data + (y + 1) * stride,
+                       data + (height - 1 - y) * stride);
+    }
+  }
+}
+
+// Calls `operation` with the pixel size as a compile-time constant, so that each move of a pixel
+// is a fixed-size copy.
+template <typename Operation>
+void with_pixel_size(std::size_t bytes, Operation operation) {
+  switch (bytes) {
     case 1:
-      return reorder<1>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 1>{});
     case 2:
-      return reorder<2>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 2>{});
     case 3:
-      return reorder<3>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 3>{});
     case 4:
-      return reorder<4>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 4>{});
     case 6:
-      return reorder<6>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 6>{});
     case 8:
-      return reorder<8>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 8>{});
     case 12:
-      return reorder<12>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 12>{});
     case 16:
-      return reorder<16>(source, target, orientation);
+      return operation(std::integral_constant<std::size_t, 16>{});
   }
 }
 
@@ -78,13 +111,19 @@ void reorder_any(const Image& source, Image& target, int orientation) {
 
 Image apply_orientation(Image image, int orientation) {
   if (orientation < 2 || orientation > 8) return image;
+  if (orientation <= 4) {
+    with_pixel_size(image.bytes_per_pixel(),
+                    [&](auto size) { turn_in_place<size()>(image, orientation); });
+    return image;
+  }
   Image turned;
   turned.form = image.form;
   const bool swaps_sides = orientation >= 5;
   turned.width = swaps_sides ? image.height : image.width;
   turned.height = swaps_sides ? image.width : image.height;
   turned.pixels = pixel_buffer(image.pixels.size());
-  reorder_any(image, turned, orientation);
+  with_pixel_size(image.bytes_per_pixel(),
+                  [&](auto size) { reorder<size()>(image, turned, orientation); });
   return turned;
 }
 

@@ -1,6 +1,5 @@
 #include "imaging/decode/tiff_decoder.hpp"
 
-#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -19,28 +18,61 @@ namespace morfanto::native::imaging::decode {
 
 namespace {
 
-// libtiff's input procedures over the already opened stdio stream.
+// libtiff's input procedures over the already opened input.
+std::FILE* file_of(thandle_t handle) { return static_cast<const Input*>(handle)->file; }
 tmsize_t read_proc(thandle_t handle, void* out, tmsize_t count) {
   if (count <= 0) return 0;
   return static_cast<tmsize_t>(
-      std::fread(out, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(handle)));
+      std::fread(out, 1, static_cast<std::size_t>(count), file_of(handle)));
 }
 tmsize_t write_proc(thandle_t, void*, tmsize_t) { return -1; }
 toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<std::FILE*>(handle);
   if (offset > static_cast<toff_t>(INT64_MAX)) return static_cast<toff_t>(-1);
-  if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
-  const off_t position = ftello(file);
+  if (fseeko(file_of(handle), static_cast<off_t>(offset), whence) != 0) {
+    return static_cast<toff_t>(-1);
+  }
+  const off_t position = ftello(file_of(handle));
   return position < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(position);
 }
 int close_proc(thandle_t) { return 0; }
-toff_t size_proc(thandle_t handle) {
-  struct stat info {};
-  if (fstat(fileno(static_cast<std::FILE*>(handle)), &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<toff_t>(info.st_size);
-}
+toff_t size_proc(thandle_t handle) { return static_cast<const Input*>(handle)->length; }
 int map_proc(thandle_t, void**, toff_t*) { return 0; }
 void unmap_proc(thandle_t, void*, toff_t) {}
+
+// How many bytes of pixel data one stored byte can give at most, by compression scheme.
+std::uint64_t max_expansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:  // a run of 128 equal bytes in two
+      return 64;
+    case COMPRESSION_LZW:  // codes of up to 12 bits, strings of up to about 3,800 bytes: ≈ 1,360
+      return 2048;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:  // 258 bytes from a pair of codes of at least two bits
+      return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:  // Huffman JPEG: at most 512 pixels a byte, of up to four samples
+      return 2048;
+    default:
+      // Fax codes store a blank row in one bit and zstd a block of one repeated byte 32768 times
+      // smaller, so for the other schemes only far larger claims are refused.
+      return 1 << 16;
+  }
+}
+
+// The pixel data that the first image's strips or tiles hold once decoded; 0 when libtiff cannot
+// say.
+std::uint64_t declared_data_bytes(TIFF* tiff, std::uint32_t height) {
+  if (TIFFIsTiled(tiff)) {
+    return saturating_product(TIFFTileSize64(tiff), TIFFNumberOfTiles(tiff));
+  }
+  std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  return saturating_product(TIFFVStripSize64(tiff, height),
+                            planar == PLANARCONFIG_SEPARATE ? samples : 1);
+}
 
 // The name libtiff knows the file by; it starts the messages about the file.
 constexpr const char* kFileName = "image";
@@ -189,56 +221,80 @@ Status read_stored(TIFF* tiff, const StoredLayout& layout, Image& image, const M
   return Unit{};
 }
 
-// Any other layout, through libtiff's RGBA reader, without its own orientation handling.
+struct RgbaReaderEnd {
+  void operator()(TIFFRGBAImage* reader) const { TIFFRGBAImageEnd(reader); }
+};
+
+// Rows handed over per call of the RGBA reader: whole strips or tiles, so that each is decoded
+// once, and at least 64 rows, so that rows of a single line cost no call each.
+std::uint32_t band_height(TIFF* tiff, std::uint32_t height) {
+  std::uint32_t unit = 0;
+  if (TIFFIsTiled(tiff)) {
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+  } else {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+  }
+  unit = std::clamp<std::uint32_t>(unit, 1, height);
+  const std::uint64_t band = std::uint64_t{unit} * std::max<std::uint32_t>(1, 64 / unit);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(band, height));
+}
+
+// Any other layout, through libtiff's RGBA reader, one band of rows at a time and without its own
+// orientation handling.
 Result<Image> read_rgba(TIFF* tiff, std::uint32_t width, std::uint32_t height,
-                        const Messages& messages) {
+                        const StoredSize& stored, const Messages& messages) {
   char message[1024] = {};
   if (!TIFFRGBAImageOK(tiff, message)) return decoding_error(ImageFormat::Tiff, message);
   TIFFRGBAImage reader{};
-  if (!TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
+  if (!TIFFRGBAImageBegin(&reader, tiff, 1, message)) {
     return decoding_error(ImageFormat::Tiff, message);
   }
+  std::unique_ptr<TIFFRGBAImage, RgbaReaderEnd> end(&reader);
   // Rows come out as stored; the orientation is applied later like in every other format.
   reader.orientation = ORIENTATION_TOPLEFT;
   reader.req_orientation = ORIENTATION_TOPLEFT;
   const bool alpha = reader.alpha != 0;
 
-  auto raster_size = checked_buffer_size(width, height, 4);
-  if (!raster_size) {
-    TIFFRGBAImageEnd(&reader);
-    return std::move(raster_size).error();
-  }
-  std::vector<std::uint32_t> raster(*raster_size / 4);
-  const int done = TIFFRGBAImageGet(&reader, raster.data(), width, height);
-  TIFFRGBAImageEnd(&reader);
-  if (!done) {
-    return decoding_error(ImageFormat::Tiff,
-                          messages.first_error.empty() ? "read error" : messages.first_error);
-  }
-
-  auto image = allocate_image(width, height, alpha ? PixelForm::Rgba8 : PixelForm::Rgb8);
+  auto image = allocate_image(ImageFormat::Tiff, width, height,
+                              alpha ? PixelForm::Rgba8 : PixelForm::Rgb8, stored);
   if (!image) return image;
+  const std::uint32_t band = band_height(tiff, height);
+  auto raster_size = checked_buffer_size(width, band, 4);
+  if (!raster_size) return std::move(raster_size).error();
+  std::vector<std::uint32_t> raster(*raster_size / 4);
   std::uint8_t* out = image->pixels.data();
-  for (const std::uint32_t pixel : raster) {
-    *out++ = static_cast<std::uint8_t>(TIFFGetR(pixel));
-    *out++ = static_cast<std::uint8_t>(TIFFGetG(pixel));
-    *out++ = static_cast<std::uint8_t>(TIFFGetB(pixel));
-    if (alpha) *out++ = static_cast<std::uint8_t>(TIFFGetA(pixel));
+  for (std::uint32_t top = 0; top < height; top += band) {
+    const std::uint32_t rows = std::min(band, height - top);
+    reader.row_offset = static_cast<int>(top);
+    reader.col_offset = 0;
+    if (!TIFFRGBAImageGet(&reader, raster.data(), width, rows)) {
+      return decoding_error(ImageFormat::Tiff,
+                            messages.first_error.empty() ? "read error" : messages.first_error);
+    }
+    const std::size_t count = std::size_t{width} * rows;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t pixel = raster[i];
+      *out++ = static_cast<std::uint8_t>(TIFFGetR(pixel));
+      *out++ = static_cast<std::uint8_t>(TIFFGetG(pixel));
+      *out++ = static_cast<std::uint8_t>(TIFFGetB(pixel));
+      if (alpha) *out++ = static_cast<std::uint8_t>(TIFFGetA(pixel));
+    }
   }
   return image;
 }
 
 }  // namespace
 
-Result<DecoderOutput> decode_tiff(std::FILE* file) {
+Result<DecoderOutput> decode_tiff(const Input& input) {
   Messages messages;
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) return decoding_error(ImageFormat::Tiff, "out of memory");
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMemoryLimit));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
   std::unique_ptr<TIFF, TiffCloser> tiff(
-      TIFFClientOpenExt(kFileName, "rm", file, read_proc, write_proc, seek_proc, close_proc,
-                        size_proc, map_proc, unmap_proc, options.get()));
+      TIFFClientOpenExt(kFileName, "rm", const_cast<Input*>(&input), read_proc, write_proc,
+                        seek_proc, close_proc, size_proc, map_proc, unmap_proc, options.get()));
   if (!tiff) {
     return decoding_error(ImageFormat::Tiff, messages.first_error.empty() ? "cannot read header"
                                                                           : messages.first_error);
@@ -263,14 +319,18 @@ Result<DecoderOutput> decode_tiff(std::FILE* file) {
     output.icc.emplace(bytes, bytes + icc_length);
   }
 
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+  const StoredSize stored{declared_data_bytes(tiff.get(), height), max_expansion(compression),
+                          input.length};
   if (const auto layout = stored_layout(tiff.get())) {
-    auto image = allocate_image(width, height, layout->form);
+    auto image = allocate_image(ImageFormat::Tiff, width, height, layout->form, stored);
     if (!image) return std::move(image).error();
     output.image = std::move(image).value();
     auto read = read_stored(tiff.get(), *layout, output.image, messages);
     if (!read) return std::move(read).error();
   } else {
-    auto image = read_rgba(tiff.get(), width, height, messages);
+    auto image = read_rgba(tiff.get(), width, height, stored, messages);
     if (!image) return std::move(image).error();
     output.image = std::move(image).value();
   }
