@@ -102,9 +102,18 @@ TEST_F(ReplaceFile, AnExistingFileKeepsItsModeAndANewOneFollowsTheUmask) {
   }
 }
 
+// A file the user may not write stays as it is, although its folder would allow the rename. Root
+// may write any file, so as root the driver runs as the unprivileged user "nobody".
 TEST_F(ReplaceFile, AReadOnlyFileIsRefusedAndKept) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  DriverClient driver;
+  std::string program;
+  if (::geteuid() == 0) {
+    program = scratch / "as-nobody";
+    write_file(program, "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                            bin_dir() + "/morfanto-driver \"$@\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
+  }
+  DriverClient driver({}, program);
   const std::string path = scratch / "read-only.txt";
   write_file(path, "protetto");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
@@ -114,7 +123,9 @@ TEST_F(ReplaceFile, AReadOnlyFileIsRefusedAndKept) {
               path + ": Permission denied (os error 13)");
     EXPECT_EQ(read_file(path), "protetto");
   }
-  EXPECT_EQ(entries(), std::vector<std::string>{"read-only.txt"});
+  // The folder itself is writable: a new file is made.
+  EXPECT_EQ(error_of(writers[0].write(driver, scratch / "new.txt", "x")), "");
+  EXPECT_EQ(read_file(scratch / "new.txt"), "x");
 }
 
 TEST_F(ReplaceFile, ASymbolicLinkStaysAndItsFileGetsTheContent) {
