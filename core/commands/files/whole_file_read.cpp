@@ -52,8 +52,8 @@ std::optional<std::string> read_all(int fd, std::uint64_t reported_size, std::ui
   const std::uint64_t most = limit + 1;
   std::size_t filled = 0;
   // One byte past the reported size, so that end of file is seen without growing.
-  contents.resize(static_cast<std::size_t>(std::min(
-      most, reported_size > 0 ? reported_size + 1 : std::uint64_t{first_room})));
+  contents.resize(static_cast<std::size_t>(
+      std::min(most, reported_size > 0 ? reported_size + 1 : std::uint64_t{first_room})));
   for (;;) {
     if (filled == contents.size()) {
       if (filled >= most) return too_large_text(limit);

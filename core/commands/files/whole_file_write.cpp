@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 #include "file_descriptor.hpp"
 #include "file_errors.hpp"
@@ -48,8 +49,7 @@ std::variant<Target, std::string> find_target(const std::string& path) {
 std::string random_hex() {
   std::uint64_t value = 0;
   if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value)
-    value = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   static constexpr char digits[] = "0123456789abcdef";
   std::string text;
   for (int i = 0; i < 16; ++i, value >>= 4) text += digits[value & 15];
@@ -65,8 +65,7 @@ std::variant<FileDescriptor, std::string> create_sibling(const std::string& targ
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     sibling = join_path(parent.empty() ? "." : parent, ".morfanto-" + random_hex() + ".tmp");
-    FileDescriptor file(
-        ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.is_open()) return file;
     error = errno;
   }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <stdexcept>
-
 #include <string>
 #include <vector>
 
@@ -129,9 +128,12 @@ TEST_F(FileContents, ReadsRefuseWhatIsNotARegularFile) {
     std::string error;  // without the path in front; "" for a read that succeeds
   };
   const std::vector<Case> cases = {
-      {scratch / "folder", folder_not_file}, {scratch / "fifo", not_regular},
-      {scratch / "link to fifo", not_regular}, {scratch / "socket", not_regular},
-      {"/dev/zero", not_regular},            {"/dev/null", not_regular},
+      {scratch / "folder", folder_not_file},
+      {scratch / "fifo", not_regular},
+      {scratch / "link to fifo", not_regular},
+      {scratch / "socket", not_regular},
+      {"/dev/zero", not_regular},
+      {"/dev/null", not_regular},
       {scratch / "link to file", ""},
   };
   for (const std::string command : {"fs_read_text", "fs_read_bytes"}) {

@@ -21,9 +21,14 @@ TEST(WholeFileRead, TakesFilesUpToTheLimitAndRefusesOneByteMore) {
     bool fits;
   };
   const std::vector<Case> cases = {
-      {0, 0, true},           {1, 0, false},          {10, 10, true},
-      {11, 10, false},        {65536, 65536, true},   {65537, 65536, false},
-      {200000, 1 << 20, true}, {(1 << 20) + 1, 1 << 20, false},
+      {0, 0, true},
+      {1, 0, false},
+      {10, 10, true},
+      {11, 10, false},
+      {65536, 65536, true},
+      {65537, 65536, false},
+      {200000, 1 << 20, true},
+      {(1 << 20) + 1, 1 << 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
