@@ -27,11 +27,12 @@ void add_file_commands(CommandTable& table) {
     if (auto* failure = std::get_if<Failure>(&made)) return std::move(*failure);
     return Json(std::move(std::get<std::string>(made)));
   });
-  inline_command("fs_write_bytes", [](const Args& args) { return fs_write_bytes(args); });
   inline_command("reveal", [](const Args& args) { return reveal(args.text("path")); });
   inline_command("open_path", [](const Args& args) { return open_path(args.text("path")); });
 
   pooled_command("fs_remove", [](const Args& args) { return fs_remove(args.text("path")); });
+  // Flushing the written file to the disk can take long: keep it off the window's thread.
+  pooled_command("fs_write_bytes", [](const Args& args) { return fs_write_bytes(args); });
   pooled_command("fs_read_bytes",
                  [](const Args& args) { return fs_read_bytes(args.text("path")); });
   pooled_command("fs_write_text", [](const Args& args) {

@@ -1,7 +1,16 @@
+// The body is read on a worker thread (WebKit's body stream blocks on reads; one hand-over each
+// way costs far less than one per read on a loaded machine) into chunks, then joined into one
+// buffer of the final size, each chunk freed as soon as it is copied. The stream cannot tell its
+// length (it is not seekable and the request has no Content-Length), and a buffer grown by
+// reallocation would copy the body again at every step and hold old and new at once: this way
+// the body is copied once and the peak is the body plus one chunk.
 #include "request_body.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "main_thread.hpp"
 
@@ -10,29 +19,68 @@ namespace {
 
 using Done = std::function<void(Bytes, std::string)>;
 
-struct BodyRead {
-  Done done;
-  GOutputStream* sink;
+// Chunks start small (most bodies are a few bytes of JSON) and double up to the largest.
+constexpr std::size_t first_chunk = 64 * 1024;
+constexpr std::size_t largest_chunk = 4 * 1024 * 1024;
+
+struct Chunk {
+  std::unique_ptr<std::uint8_t[]> bytes;  // left uninitialised: the read fills it
+  std::size_t size;
+  std::size_t filled;
 };
 
-void on_spliced(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* read = static_cast<BodyRead*>(data);
-  GError* error = nullptr;
-  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
+struct BodyRead {
+  Done done;
   Bytes body;
-  std::string error_text;
-  if (error != nullptr) {
-    error_text = error->message;
-    g_error_free(error);
-  } else {
-    auto* memory = G_MEMORY_OUTPUT_STREAM(read->sink);
-    const auto* data_start =
-        static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-    body.assign(data_start, data_start + g_memory_output_stream_get_data_size(memory));
+  std::string error;
+};
+
+Bytes joined(std::vector<Chunk>& chunks, std::size_t total) {
+  Bytes body;
+  body.reserve(total);
+  for (Chunk& chunk : chunks) {
+    body.insert(body.end(), chunk.bytes.get(), chunk.bytes.get() + chunk.filled);
+    chunk.bytes.reset();
   }
-  g_object_unref(read->sink);
-  read->done(std::move(body), std::move(error_text));
-  delete read;
+  return body;
+}
+
+// Reads the stream to its end; returns the error text, or "" with the body in `body`.
+std::string read_all(GInputStream* stream, Bytes& body) {
+  std::vector<Chunk> chunks;
+  std::size_t total = 0;
+  for (;;) {
+    if (chunks.empty() || chunks.back().filled == chunks.back().size) {
+      const std::size_t size = std::clamp(total, first_chunk, largest_chunk);
+      chunks.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(size), size, 0});
+    }
+    Chunk& chunk = chunks.back();
+    GError* error = nullptr;
+    const gssize count = g_input_stream_read(stream, chunk.bytes.get() + chunk.filled,
+                                             chunk.size - chunk.filled, nullptr, &error);
+    if (count < 0) {
+      std::string text = error != nullptr ? error->message : "lettura non riuscita";
+      if (error != nullptr) g_error_free(error);
+      return text;
+    }
+    if (count == 0) break;
+    chunk.filled += static_cast<std::size_t>(count);
+    total += static_cast<std::size_t>(count);
+  }
+  body = joined(chunks, total);
+  return "";
+}
+
+void read_on_worker(GTask* task, gpointer stream, gpointer data, GCancellable*) {
+  auto* read = static_cast<BodyRead*>(data);
+  read->error = read_all(G_INPUT_STREAM(stream), read->body);
+  g_task_return_boolean(task, TRUE);
+}
+
+// Runs on the main thread once the worker is done.
+void on_read(GObject*, GAsyncResult* result, gpointer) {
+  auto* read = static_cast<BodyRead*>(g_task_get_task_data(G_TASK(result)));
+  read->done(std::move(read->body), std::move(read->error));
 }
 
 }  // namespace
@@ -43,13 +91,12 @@ void read_request_body(WebKitURISchemeRequest* request, Done done) {
     post_to_main([done = std::move(done)] { done({}, {}); });
     return;
   }
-  auto* read = new BodyRead{std::move(done), g_memory_output_stream_new_resizable()};
-  g_output_stream_splice_async(
-      read->sink, stream,
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr, on_spliced, read);
-  g_object_unref(stream);
+  GTask* task = g_task_new(stream, nullptr, on_read, nullptr);
+  g_task_set_task_data(task, new BodyRead{std::move(done), {}, {}},
+                       [](gpointer data) { delete static_cast<BodyRead*>(data); });
+  g_task_run_in_thread(task, read_on_worker);
+  g_object_unref(task);
+  g_object_unref(stream);  // the task holds it until the read is over
 }
 
 std::vector<Header> request_headers(WebKitURISchemeRequest* request) {

@@ -104,20 +104,26 @@ describe("commands", () => {
     expect(error.message).toBe(text);
   });
 
-  it("passes a raw byte body and its headers; an accented x-path arrives percent-encoded", async () => {
-    const path = "/tmp/città è/100% #1.bin";
-    const arrived = await app.page<{ size: number; fnv1a: number; headers: Record<string, string> }>(
-      `const bytes = new Uint8Array(70000).map((_, i) => (i * 13 + 5) & 255);
-       return t.invokeRaw("e2e_sink", bytes, { "x-path": encodeURIComponent(args[0]) });`,
-      path,
-    );
-    let fnv = 2166136261;
-    for (let i = 0; i < 70000; i++) fnv = Math.imul(fnv ^ ((i * 13 + 5) & 255), 16777619) >>> 0;
-    expect(arrived.size).toBe(70000);
-    expect(arrived.fnv1a).toBe(fnv);
-    expect(decodeURIComponent(arrived.headers["x-path"])).toBe(path);
-    expect(arrived.headers["Content-Type"]).toBe("application/octet-stream");
-  });
+  // The shell reads a body in chunks of 64 KiB growing to 1 MiB: exactly one chunk, one and a
+  // bit, and many with a short last one.
+  it.each([65536, 70000, 3 * 1024 * 1024 + 5])(
+    "passes a raw byte body of %i bytes and its headers; an accented x-path arrives percent-encoded",
+    async (size) => {
+      const path = "/tmp/città è/100% #1.bin";
+      const arrived = await app.page<{ size: number; fnv1a: number; headers: Record<string, string> }>(
+        `const bytes = new Uint8Array(args[1]).map((_, i) => (i * 13 + 5) & 255);
+         return t.invokeRaw("e2e_sink", bytes, { "x-path": encodeURIComponent(args[0]) });`,
+        path,
+        size,
+      );
+      let fnv = 2166136261;
+      for (let i = 0; i < size; i++) fnv = Math.imul(fnv ^ ((i * 13 + 5) & 255), 16777619) >>> 0;
+      expect(arrived.size).toBe(size);
+      expect(arrived.fnv1a).toBe(fnv);
+      expect(decodeURIComponent(arrived.headers["x-path"])).toBe(path);
+      expect(arrived.headers["Content-Type"]).toBe("application/octet-stream");
+    },
+  );
 
   it("takes an empty byte body as a raw body, not as JSON", async () => {
     const arrived = await app.page<{ size: number }>(

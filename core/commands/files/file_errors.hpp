@@ -1,6 +1,7 @@
 // Error texts shared by the file commands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,13 @@ namespace morfanto::commands {
 
 inline constexpr std::string_view nul_in_file_name = "file name contained an unexpected NUL byte";
 inline constexpr std::string_view invalid_utf8_stream = "stream did not contain valid UTF-8";
+// Whole-file reads and writes take regular files only: a folder, a device, a FIFO or a socket
+// has no content that fits in memory, or would block the thread that reads it.
+inline constexpr std::string_view is_a_folder_not_a_file = "è una cartella, non un file";
+inline constexpr std::string_view not_a_regular_file = "non è un file regolare";
+
+// "file troppo grande (più di 1 GiB)": the limit in the largest whole unit.
+std::string too_large_text(std::uint64_t limit);
 
 // A path with a NUL byte would be cut short at the system call, so it is refused before.
 inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }

@@ -15,10 +15,11 @@ CommandResult fs_read_text(const std::string& path) {
 }
 
 CommandResult fs_read_bytes(const std::string& path) {
-  std::string contents;
+  // Read straight into the buffer that the answer hands on.
+  Bytes contents;
   if (std::optional<std::string> error = read_whole_file(path, contents))
     return path_failure(path, *error);
-  return Bytes(contents.begin(), contents.end());
+  return contents;
 }
 
 CommandResult fs_write_text(const std::string& path, const std::string& text) {

@@ -1,7 +1,11 @@
 // fs_read_text, fs_read_bytes, fs_write_text and fs_remove through the real dispatcher.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,30 @@ const std::string nul_path = std::string("a") + '\0' + "b";
 const std::string nul_text = "file name contained an unexpected NUL byte";
 const std::string not_found = "No such file or directory (os error 2)";
 const std::string is_a_folder = "Is a directory (os error 21)";
+const std::string folder_not_file = "è una cartella, non un file";
+const std::string not_regular = "non è un file regolare";
+
+// A listening Unix socket at a path, closed and removed at the end.
+class UnixSocket {
+ public:
+  explicit UnixSocket(const std::string& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 1) != 0)
+      throw std::runtime_error("cannot listen on " + path);
+  }
+  ~UnixSocket() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 std::string all_byte_values() {
   std::string bytes;
@@ -44,7 +72,7 @@ TEST_F(FileContents, ReadTextAnswersTheTextOrThePathAndTheError) {
       {scratch / "empty.txt", "", ""},
       {scratch / "latin1.txt", "", "stream did not contain valid UTF-8"},
       {scratch / "missing.txt", "", not_found},
-      {scratch / "folder", "", is_a_folder},
+      {scratch / "folder", "", folder_not_file},
       {nul_path, "", nul_text},
   };
   for (const Case& c : cases) {
@@ -84,6 +112,60 @@ TEST_F(FileContents, ReadBytesAnswersRawBytes) {
             missing + ": " + not_found);
   EXPECT_EQ(error_of(driver.call("fs_read_bytes", {{"path", nul_path}})),
             nul_path + ": " + nul_text);
+}
+
+// Only regular files are read: the others are refused at once, so that a FIFO cannot hold a
+// thread and a device cannot fill the memory.
+TEST_F(FileContents, ReadsRefuseWhatIsNotARegularFile) {
+  std::filesystem::create_directory(scratch / "folder");
+  ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((scratch / "fifo").c_str(), (scratch / "link to fifo").c_str()), 0);
+  const UnixSocket socket(scratch / "socket");
+  write_file(scratch / "file", "contenuto");
+  ASSERT_EQ(symlink((scratch / "file").c_str(), (scratch / "link to file").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string error;  // without the path in front; "" for a read that succeeds
+  };
+  const std::vector<Case> cases = {
+      {scratch / "folder", folder_not_file},
+      {scratch / "fifo", not_regular},
+      {scratch / "link to fifo", not_regular},
+      {scratch / "socket", not_regular},
+      {"/dev/zero", not_regular},
+      {"/dev/null", not_regular},
+      {scratch / "link to file", ""},
+  };
+  for (const std::string command : {"fs_read_text", "fs_read_bytes"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(command + " " + c.path);
+      const Json answer = driver.call(command, {{"path", c.path}}, 20s);
+      if (c.error.empty())
+        EXPECT_TRUE(answer.contains("ok") || answer.contains("bytes_base64")) << answer.dump();
+      else
+        EXPECT_EQ(error_of(answer), c.path + ": " + c.error);
+    }
+  }
+}
+
+// The size is checked before anything is read: a huge sparse file costs no memory.
+TEST_F(FileContents, ReadsRefuseFilesAboveOneGibibyte) {
+  struct Case {
+    std::string name;
+    off_t size;
+  };
+  const std::vector<Case> cases = {{"just over.bin", (off_t{1} << 30) + 1},
+                                   {"three.bin", off_t{3} << 30}};
+  for (const Case& c : cases) {
+    const std::string path = scratch / c.name;
+    write_file(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+    for (const std::string command : {"fs_read_text", "fs_read_bytes"}) {
+      SCOPED_TRACE(command + " " + c.name);
+      EXPECT_EQ(error_of(driver.call(command, {{"path", path}})),
+                path + ": file troppo grande (più di 1 GiB)");
+    }
+  }
 }
 
 TEST_F(FileContents, WriteTextCreatesOrTruncatesButMakesNoFolders) {

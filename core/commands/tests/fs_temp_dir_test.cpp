@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "driver_client.hpp"
 #include "scratch_folder.hpp"
@@ -102,6 +103,26 @@ TEST_F(TempFolder, FailsWithItsOwnTextWhenNoFolderCanBeMade) {
             "Impossibile creare una cartella temporanea");
   EXPECT_EQ(error_of(driver.call("fs_temp_dir", {{"prefix", "no/such/sub/"}})),
             "Impossibile creare una cartella temporanea");
+}
+
+// The prefix names a folder inside the temporary folder: one that would lead out of it, or into
+// a sub-folder, is refused before anything is made.
+TEST_F(TempFolder, RefusesAPrefixThatLeavesTheTemporaryFolder) {
+  std::filesystem::create_directories(scratch / "tmp/sub");
+  DriverClient driver({"TMPDIR=" + scratch / "tmp"});
+  for (const std::string prefix : {"../fuori-", "..", "a..b-", "sub/dentro-", "/tmp/x-", "/"}) {
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(error_of(driver.call("fs_temp_dir", {{"prefix", prefix}})),
+              "Impossibile creare una cartella temporanea");
+  }
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
+    made.push_back(entry.path().string());
+  EXPECT_EQ(made.size(), 2u) << made.back();  // tmp and tmp/sub only
+  // A prefix with dots that do not form ".." is an ordinary name.
+  const Json answer = driver.call("fs_temp_dir", {{"prefix", "morfanto.x-"}});
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+  EXPECT_EQ(answer["ok"].get<std::string>().rfind(scratch / "tmp/morfanto.x-", 0), 0u);
 }
 
 }  // namespace
