@@ -1,4 +1,5 @@
-// Small text helpers shared by the core: lossy UTF-8 decoding, trimming, system error texts.
+// Small text helpers shared by the core and the native library: lossy UTF-8 decoding, trimming and
+// splitting at white space, system error texts.
 #pragma once
 
 #include <cstdint>
