@@ -1,6 +1,4 @@
-// Averaging frame spectra. The transforms run over the process-wide pool, each frame into its
-// own row, and the rows are summed in frame order afterwards, so the result does not depend on how
-// the frames were shared out.
+// Averaging frame spectra; the transforms run over the process-wide pool.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@ namespace {
 
 constexpr double kSilence = 1e-9;
 constexpr double kFloor = 1e-20;
+constexpr std::size_t kFramesPerPiece = 8;
 
 // FFTW's planner is not thread-safe; executing a finished plan is.
 std::mutex& planner_mutex() {
@@ -88,11 +87,16 @@ std::vector<double> average_power_db(const FrameSource& source, std::size_t n,
     const Plan plan(n);
     const std::vector<double> window = hann_window(n);
     const double step = static_cast<double>(length - n) / static_cast<double>(frames);
-    // One row of powers per frame; a silent frame's row stays unused.
-    std::vector<double> rows(frames * half);
-    std::vector<char> counted(frames, 0);
+    // Each piece of consecutive frames sums its own powers in frame order, and the pieces are
+    // added in order afterwards: the pieces are fixed, so the result does not depend on which
+    // thread took which piece.
+    const std::size_t pieces = (frames + kFramesPerPiece - 1) / kFramesPerPiece;
+    std::vector<std::vector<double>> sums(pieces);
+    std::vector<std::size_t> counts(pieces, 0);
 
-    parallel::for_ranges(frames, 1, [&](std::size_t first, std::size_t last) {
+    parallel::for_ranges(frames, kFramesPerPiece, [&](std::size_t first, std::size_t last) {
+      const std::size_t piece = first / kFramesPerPiece;
+      std::vector<double> sum(half, 0.0);
       std::vector<float> samples(n);
       auto in = fftw_buffer<double>(n);
       auto out = fftw_buffer<fftw_complex>(half + 1);
@@ -107,17 +111,16 @@ std::vector<double> average_power_db(const FrameSource& source, std::size_t n,
         }
         if (energy / static_cast<double>(n) < kSilence) continue;
         plan.run(in.get(), out.get());
-        double* row = rows.data() + k * half;
-        for (std::size_t j = 0; j < half; ++j) row[j] = out[j][0] * out[j][0] + out[j][1] * out[j][1];
-        counted[k] = 1;
+        for (std::size_t j = 0; j < half; ++j) sum[j] += out[j][0] * out[j][0] + out[j][1] * out[j][1];
+        ++counts[piece];
       }
+      sums[piece] = std::move(sum);
     });
 
-    for (std::size_t k = 0; k < frames; ++k) {
-      if (!counted[k]) continue;
-      const double* row = rows.data() + k * half;
-      for (std::size_t j = 0; j < half; ++j) power[j] += row[j];
-      ++used;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      if (counts[piece] == 0) continue;
+      for (std::size_t j = 0; j < half; ++j) power[j] += sums[piece][j];
+      used += counts[piece];
     }
   }
 
