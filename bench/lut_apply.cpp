@@ -15,7 +15,7 @@ using namespace morfanto::bench;
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fputs("usage: bench-lut-apply <picture.rgba> <width> <height> <table.cube> [runs]\n",
-                stderr);
+               stderr);
     return 2;
   }
   const std::string picture = argv[1], width = argv[2], height = argv[3], cube = argv[4];
@@ -36,15 +36,15 @@ int main(int argc, char** argv) {
                         ok = false;
                         return;
                       }
-                      apply_alone = std::min(apply_alone,
-                                             seconds_of([&] { lut->apply_rgba8(pixels, 4); }));
+                      apply_alone =
+                          std::min(apply_alone, seconds_of([&] { lut->apply_rgba8(pixels, 4); }));
                     }));
     if (!ok) return 1;
     // Alternated with ours, so that both see the same machine load.
-    const double ffmpeg = seconds_of_program(
-        {"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "rgba",
-         "-s", width + "x" + height, "-i", picture, "-vf",
-         "lut3d=file=" + cube + ":interp=trilinear", "-f", "null", "-"});
+    const double ffmpeg =
+        seconds_of_program({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-f", "rawvideo",
+                            "-pix_fmt", "rgba", "-s", width + "x" + height, "-i", picture, "-vf",
+                            "lut3d=file=" + cube + ":interp=trilinear", "-f", "null", "-"});
     if (ffmpeg < 0) {
       std::fputs("ffmpeg failed\n", stderr);
       return 1;

@@ -1,12 +1,13 @@
 // Computes the averaged spectrum of an audio file with the library and times ffmpeg decoding the
 // same stream to mono 32-bit float into /dev/null, several times each, and prints the best times
 // and their ratio: what the spectrum costs beyond the decoding it cannot avoid.
+#include "spectrum/spectrum.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "bench_support.hpp"
-#include "spectrum/spectrum.hpp"
 
 using namespace morfanto::bench;
 

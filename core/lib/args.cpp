@@ -28,7 +28,6 @@ std::string expected(const char* what, const Json& value) {
   return std::string("atteso ") + what + ", trovato " + type_name(value);
 }
 
-
 // Only a number the JSON reader kept as unsigned was written without fraction, exponent and sign.
 bool is_u32(const Json& value) {
   return value.is_number_unsigned() && value.get<std::uint64_t>() <= 4294967295u;

@@ -29,9 +29,9 @@ Pixels colour_grid(int step) {
   for (int b = 0; b < 256; b += step)
     for (int g = 0; g < 256; g += step)
       for (int r = 0; r < 256; r += step) {
-        pixels.insert(pixels.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                     static_cast<std::uint8_t>(b),
-                                     static_cast<std::uint8_t>(alpha++ & 0xFF)});
+        pixels.insert(pixels.end(),
+                      {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                       static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(alpha++ & 0xFF)});
       }
   return pixels;
 }
@@ -47,7 +47,7 @@ TEST(LutLookup, CornersEdgesAndClamping) {
       {{1, 1, 1}, {2, 0, 1}},
       {{0.5f, 0.5f, 0.5f}, {1, -0.5f, 0.25f}},
       {{0.25f, 0.75f, 0.75f}, {0.5f, -0.25f, 0.625f}},  // halfway between 0.25 and 1
-      {{-3, 7, -0.0f}, {0, 0, 0}},                     // held to 0..1
+      {{-3, 7, -0.0f}, {0, 0, 0}},                      // held to 0..1
       {{std::numeric_limits<float>::quiet_NaN(), 2, 1}, {0, 0, 1}},
   };
   for (const auto& c : cases) {
@@ -66,9 +66,12 @@ TEST(LutApply, IdentityTablesLeaveEveryColourAndAlphaAsTheyAre) {
 }
 
 TEST(LutApply, KnownTablesGiveKnownPixels) {
-  const Lut swap = table(2, [](float r, float g, float b) { return std::array<float, 3>{b, r, g}; });
-  const Lut invert =
-      table(5, [](float r, float g, float b) { return std::array<float, 3>{1 - r, 1 - g, 1 - b}; });
+  const Lut swap = table(2, [](float r, float g, float b) {
+    return std::array<float, 3>{b, r, g};
+  });
+  const Lut invert = table(5, [](float r, float g, float b) {
+    return std::array<float, 3>{1 - r, 1 - g, 1 - b};
+  });
   const Lut out_of_range = table(2, [](float, float, float) {
     return std::array<float, 3>{1e30f, -0.5f, std::numeric_limits<float>::quiet_NaN()};
   });
@@ -95,8 +98,9 @@ TEST(LutApply, KnownTablesGiveKnownPixels) {
 }
 
 TEST(LutApply, StridesAndTrailingBytes) {
-  const Lut invert =
-      table(2, [](float r, float g, float b) { return std::array<float, 3>{1 - r, 1 - g, 1 - b}; });
+  const Lut invert = table(2, [](float r, float g, float b) {
+    return std::array<float, 3>{1 - r, 1 - g, 1 - b};
+  });
   const struct {
     std::size_t stride;
     Pixels in, out;
@@ -143,8 +147,8 @@ TEST(LutApply, LargePictureEqualsPixelByPixelLookup) {
   }
   Pixels expected = pixels;
   for (std::size_t i = 0; i < expected.size(); i += 4) {
-    const auto out = lut.lookup(expected[i] / 255.0f, expected[i + 1] / 255.0f,
-                                expected[i + 2] / 255.0f);
+    const auto out =
+        lut.lookup(expected[i] / 255.0f, expected[i + 1] / 255.0f, expected[i + 2] / 255.0f);
     for (int c = 0; c < 3; ++c) expected[i + c] = expected_byte(out[c]);
   }
   lut.apply_rgba8(pixels, 4);

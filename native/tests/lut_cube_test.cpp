@@ -22,15 +22,16 @@ std::string eight_entries() {
 }
 
 TEST(LutParse, ReadsEntriesInOrderAroundSkippedLines) {
-  const std::string text = "# commento\n"
-                           "TITLE \"Caldo 1 2 3\"\n"
-                           "DOMAIN_MIN 0 0 0\n"
-                           "DOMAIN_MAX 2.0 2.0 2.0\n"
-                           "LUT_3D_INPUT_RANGE 0 1\n"
-                           "\n"
-                           "0 0.5 -0\n"  // before the size line
-                           "  LUT_3D_SIZE\t2  \n" +
-                           eight_entries().substr(eight_entries().find('\n') + 1);
+  const std::string text =
+      "# commento\n"
+      "TITLE \"Caldo 1 2 3\"\n"
+      "DOMAIN_MIN 0 0 0\n"
+      "DOMAIN_MAX 2.0 2.0 2.0\n"
+      "LUT_3D_INPUT_RANGE 0 1\n"
+      "\n"
+      "0 0.5 -0\n"  // before the size line
+      "  LUT_3D_SIZE\t2  \n" +
+      eight_entries().substr(eight_entries().find('\n') + 1);
   auto lut = Lut::parse(text);
   ASSERT_TRUE(lut) << lut.error().full_text();
   EXPECT_EQ(lut->size, 2u);
@@ -95,7 +96,9 @@ TEST(LutParse, LineEndsAndBlanksDoNotChangeTheTable) {
   for (const char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string blanks;
   for (const char c : lf)
-    blanks += c == '\n' ? std::string(" \t\xC2\xA0\n") : c == ' ' ? std::string("\t ") : std::string(1, c);
+    blanks += c == '\n'  ? std::string(" \t\xC2\xA0\n")
+              : c == ' ' ? std::string("\t ")
+                         : std::string(1, c);
   auto a = Lut::parse(lf), b = Lut::parse(crlf), c = Lut::parse("\xE3\x80\x80" + blanks);
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(a->data, b->data);
@@ -129,7 +132,10 @@ TEST(CubeNumbers, ReadsTokensThatAreNumbers) {
       {"0x10 nan(1) infinit", {}},
       // Rounded to the nearest 32-bit float: 16777217 lies halfway and goes to even.
       {"16777217 16777219", {16777216.0f, 16777220.0f}},
-      {"1\xC2\xA0" "2\xE2\x80\x83" "3", {1, 2, 3}},
+      {"1\xC2\xA0"
+       "2\xE2\x80\x83"
+       "3",
+       {1, 2, 3}},
   };
   for (const auto& c : cases) EXPECT_EQ(cube_numbers(c.line), c.numbers) << c.line;
   const auto nan = cube_numbers("NaN nan");

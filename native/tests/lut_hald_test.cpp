@@ -66,8 +66,8 @@ TEST_F(LutHald, IdentityImageOfLevelEight) {
   EXPECT_EQ(rgb16_at(image, 64, 0), (Rgb{0, 1040, 0}));
   EXPECT_EQ(rgb16_at(image, 0, 8), (Rgb{0, 0, 1040}));
   EXPECT_EQ(rgb16_at(image, 63, 0), (Rgb{65535, 0, 0}));
-  EXPECT_EQ(names(), (std::vector<std::string>{"nuova", "nuova/cartella",
-                                               "nuova/cartella/identita.png"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"nuova", "nuova/cartella", "nuova/cartella/identita.png"}));
 }
 
 // Written, then read back: the identity table, which leaves every colour as it is.
@@ -127,8 +127,10 @@ TEST_F(LutHald, ReadsEightBitImagesAndRefusesWrongSizes) {
   ASSERT_TRUE(one);
   EXPECT_EQ(one->size, 1u);
   EXPECT_EQ(one->data.size(), 3u);
-  EXPECT_TRUE(hald_read(file("manca.png")).error().full_text().starts_with(
-      "Formato immagine non supportato: "));
+  EXPECT_TRUE(hald_read(file("manca.png"))
+                  .error()
+                  .full_text()
+                  .starts_with("Formato immagine non supportato: "));
 }
 
 // A failed write leaves neither a partial image under the chosen name nor a temporary file, and

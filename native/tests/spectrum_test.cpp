@@ -1,5 +1,7 @@
 // Averaged spectra: the frame rules on samples made here, and whole runs with Debian's ffmpeg on
 // files it generates (and stand-ins for the ways ffmpeg fails).
+#include "spectrum/spectrum.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "spectrum/spectrum.hpp"
 #include "temporary_folder.hpp"
 
 namespace morfanto::native::spectrum {
@@ -25,8 +26,8 @@ constexpr std::size_t kN = 8192;
 std::vector<float> sine(std::size_t count, double bin, double amplitude = 1.0) {
   std::vector<float> samples(count);
   for (std::size_t i = 0; i < count; ++i)
-    samples[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * bin *
-                                                         static_cast<double>(i) / kN));
+    samples[i] = static_cast<float>(
+        amplitude * std::sin(2 * std::numbers::pi * bin * static_cast<double>(i) / kN));
   return samples;
 }
 
@@ -84,9 +85,8 @@ TEST(SpectrumOf, AveragesOnlyFramesThatAreNotSilent) {
   // 2n samples make one frame, at 0; 3n samples make two, at 0 and n.
   std::vector<float> second_quiet = sine(3 * kN, 500);
   for (std::size_t i = kN; i < 3 * kN; ++i) second_quiet[i] *= 0.001f;
-  const auto one = spectrum_of(std::vector<float>(second_quiet.begin(),
-                                                   second_quiet.begin() + 2 * kN),
-                               kN, 400);
+  const auto one =
+      spectrum_of(std::vector<float>(second_quiet.begin(), second_quiet.begin() + 2 * kN), kN, 400);
   const auto two = spectrum_of(second_quiet, kN, 400);
   EXPECT_NEAR(one[500] - two[500], 10 * std::log10(2.0), 0.01);
   // At most max_frames frames: with one frame allowed, only the loud frame at 0 is used.
@@ -119,8 +119,8 @@ class SpectrumRun : public ::testing::Test {
 
 TEST_F(SpectrumRun, SineFilePeaksInItsBin) {
   // 48 kHz: bin 1000 lies at 1000 × 48000 / 8192 = 5859.375 Hz.
-  generate({"-f", "lavfi", "-i", "sine=frequency=5859.375:sample_rate=48000:duration=4", "-ac",
-            "2", "-c:a", "pcm_s16le"},
+  generate({"-f", "lavfi", "-i", "sine=frequency=5859.375:sample_rate=48000:duration=4", "-ac", "2",
+            "-c:a", "pcm_s16le"},
            file("seno.wav"));
   auto values = average_spectrum("ffmpeg", file("seno.wav"), std::nullopt);
   ASSERT_TRUE(values) << values.error().full_text();
@@ -130,13 +130,14 @@ TEST_F(SpectrumRun, SineFilePeaksInItsBin) {
 
 TEST_F(SpectrumRun, LowPassedNoiseFallsAwayAboveItsCutOff) {
   // Cut at 8 kHz (bin 1365 at 48 kHz), steeply.
-  generate({"-f", "lavfi", "-i", "anoisesrc=color=white:sample_rate=48000:duration=6:seed=3",
-            "-af", "lowpass=f=8000,lowpass=f=8000,lowpass=f=8000,lowpass=f=8000", "-c:a",
-            "flac"},
+  generate({"-f", "lavfi", "-i", "anoisesrc=color=white:sample_rate=48000:duration=6:seed=3", "-af",
+            "lowpass=f=8000,lowpass=f=8000,lowpass=f=8000,lowpass=f=8000", "-c:a", "flac"},
            file("rumore.flac"));
   auto values = average_spectrum("ffmpeg", file("rumore.flac"), std::nullopt);
   ASSERT_TRUE(values) << values.error().full_text();
-  const auto level = [&](double hz) { return (*values)[static_cast<std::size_t>(hz * 8192 / 48000)]; };
+  const auto level = [&](double hz) {
+    return (*values)[static_cast<std::size_t>(hz * 8192 / 48000)];
+  };
   EXPECT_NEAR(level(2000), level(4000), 3);
   EXPECT_GT(level(4000) - level(16000), 60);
   EXPECT_GT(level(4000) - level(11000), 25);
@@ -148,10 +149,12 @@ TEST_F(SpectrumRun, LowPassedNoiseFallsAwayAboveItsCutOff) {
 
 TEST_F(SpectrumRun, StreamIndexChoosesTheStream) {
   // Stream 0 is video, 1 and 2 are sines at bins 300 and 900.
-  generate({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=1757.8125:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=5273.4375:sample_rate=48000:duration=2", "-map", "0", "-map", "1",
-            "-map", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le"},
+  generate({"-f",   "lavfi",    "-i",   "testsrc=size=64x48:rate=5:duration=2",
+            "-f",   "lavfi",    "-i",   "sine=frequency=1757.8125:sample_rate=48000:duration=2",
+            "-f",   "lavfi",    "-i",   "sine=frequency=5273.4375:sample_rate=48000:duration=2",
+            "-map", "0",        "-map", "1",
+            "-map", "2",        "-c:v", "mpeg4",
+            "-c:a", "pcm_s16le"},
            file("due tracce.mkv"));
   const struct {
     std::optional<std::uint32_t> index;
@@ -187,7 +190,8 @@ TEST_F(SpectrumRun, PassesTheArgumentsInOrder) {
   const std::string listed = file("argomenti.txt");
   const std::string ffmpeg = fake("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + listed +
                                   "'\nprintf '\\0\\0\\0\\0'");
-  const std::string header = "-hide_banner\n-nostdin\n-v\nerror\n-i\nfile:" + file("a b.wav") + "\n";
+  const std::string header =
+      "-hide_banner\n-nostdin\n-v\nerror\n-i\nfile:" + file("a b.wav") + "\n";
   const std::string tail = "-t\n600\n-ac\n1\n-f\nf32le\npipe:1\n";
   const struct {
     std::optional<std::uint32_t> index;
@@ -236,7 +240,8 @@ TEST_F(SpectrumRun, FfmpegThatCannotStart) {
     std::string error;
   } cases[] = {
       {file("manca/ffmpeg"), "Impossibile avviare FFmpeg: No such file or directory (os error 2)"},
-      {"ffmpeg-che-non-esiste", "Impossibile avviare FFmpeg: No such file or directory (os error 2)"},
+      {"ffmpeg-che-non-esiste",
+       "Impossibile avviare FFmpeg: No such file or directory (os error 2)"},
       {not_runnable, "Impossibile avviare FFmpeg: Permission denied (os error 13)"},
   };
   for (const auto& c : cases) {

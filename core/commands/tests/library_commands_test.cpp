@@ -91,7 +91,8 @@ TEST(LibraryCommands, HaldErrorsAndArguments) {
     Json args;
     std::string error_start;
   } cases[] = {
-      {"hald_identity", {{"path", folder / "hald.jpg"}},
+      {"hald_identity",
+       {{"path", folder / "hald.jpg"}},
        "Impossibile salvare l'immagine HALD: The JPEG encoder cannot write 16-bit RGB pixels"},
       {"hald_read", {{"path", folder / "manca.png"}}, "Formato immagine non supportato: "},
       {"hald_read", Json::object(), "Il comando hald_read manca dell'argomento `path`"},
@@ -107,9 +108,9 @@ TEST(LibraryCommands, HaldErrorsAndArguments) {
 TEST(LibraryCommands, SpectrumOfASineWithEveryFormOfStreamIndex) {
   TestFolder folder;
   // Bin 1000 at 48 kHz.
-  generate({"-f", "lavfi", "-i", "sine=frequency=5859.375:sample_rate=48000:duration=3", "-ac",
-            "2"},
-           folder / "seno.wav");
+  generate(
+      {"-f", "lavfi", "-i", "sine=frequency=5859.375:sample_rate=48000:duration=3", "-ac", "2"},
+      folder / "seno.wav");
   DriverClient driver;
   const Json accepted[] = {
       {{"path", folder / "seno.wav"}},
@@ -125,7 +126,8 @@ TEST(LibraryCommands, SpectrumOfASineWithEveryFormOfStreamIndex) {
   EXPECT_EQ(error_of(driver.call("spectrum", {{"path", folder / "seno.wav"}, {"streamIndex", 1}})),
             "FFmpeg: To ignore this, add a trailing '?' to the map.");
 
-  for (const Json& index : {Json("1"), Json(-1), Json(1.0), Json(1.5), Json(4294967296u), Json(true)}) {
+  for (const Json& index :
+       {Json("1"), Json(-1), Json(1.0), Json(1.5), Json(4294967296u), Json(true)}) {
     const std::string error =
         error_of(driver.call("spectrum", {{"path", folder / "seno.wav"}, {"streamIndex", index}}));
     EXPECT_TRUE(error.starts_with("Argomento `streamIndex` del comando spectrum non valido"))
@@ -168,8 +170,9 @@ class LibraryLoneDriver : public ::testing::Test {
 };
 
 TEST_F(LibraryLoneDriver, WithoutFfmpegTheSpectrumCannotStart) {
-  EXPECT_EQ(error_of(driver({"PATH=" + (folder_ / "vuota")})->call("spectrum", {{"path", "x.wav"}})),
-            "Impossibile avviare FFmpeg: No such file or directory (os error 2)");
+  EXPECT_EQ(
+      error_of(driver({"PATH=" + (folder_ / "vuota")})->call("spectrum", {{"path", "x.wav"}})),
+      "Impossibile avviare FFmpeg: No such file or directory (os error 2)");
 }
 
 bool process_is_gone(pid_t pid) {

@@ -1,10 +1,10 @@
 // How the media-library commands write numbers and tables as JSON.
+#include "commands/library/library_reply.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "commands/library/library_reply.hpp"
 
 namespace morfanto::library {
 namespace {

@@ -44,7 +44,10 @@ struct AxisTable {
 class BandConverter {
  public:
   BandConverter(const Lut& lut, const AxisTable& axes)
-      : lut_(lut), axes_(axes), green_step_(lut.size * 3), blue_step_(lut.size * lut.size * 3),
+      : lut_(lut),
+        axes_(axes),
+        green_step_(lut.size * 3),
+        blue_step_(lut.size * lut.size * 3),
         cache_(std::size_t{1} << kCacheBits, kEmpty) {}
 
   void run(std::uint8_t* group, std::size_t groups, std::size_t stride) {
@@ -96,11 +99,10 @@ void Lut::apply_rgba8(std::span<std::uint8_t> pixels, std::size_t stride) const 
   if (stride < 3 || !usable()) return;
   const std::size_t groups = pixels.size() / stride;
   const AxisTable axes(size);
-  parallel::for_ranges(groups, parallel::grain_for(groups, kMinimumBand),
-                       [&](std::size_t begin, std::size_t end) {
-                         BandConverter(*this, axes).run(pixels.data() + begin * stride,
-                                                        end - begin, stride);
-                       });
+  parallel::for_ranges(
+      groups, parallel::grain_for(groups, kMinimumBand), [&](std::size_t begin, std::size_t end) {
+        BandConverter(*this, axes).run(pixels.data() + begin * stride, end - begin, stride);
+      });
 }
 
 }  // namespace morfanto::native::lut

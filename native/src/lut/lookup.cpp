@@ -19,8 +19,7 @@ std::array<float, 3> Lut::lookup(float r, float g, float b) const {
   const cell::Axis blue = cell::locate(b, size);
   const std::uint64_t green_step = size * 3;
   const std::uint64_t blue_step = size * size * 3;
-  const float* base =
-      data.data() + ((blue.index * size + green.index) * size + red.index) * 3;
+  const float* base = data.data() + ((blue.index * size + green.index) * size + red.index) * 3;
   return cell::interpolate(base, green_step, blue_step, red.fraction, green.fraction,
                            blue.fraction);
 }

@@ -122,9 +122,9 @@ Result<ChildProcess> ChildProcess::start(const std::string& program,
   argv.push_back(nullptr);
 
   Fd output_read, output_write, error_read, error_write, report_read, report_write;
-  for (auto [read_end, write_end] : {std::pair{&output_read, &output_write},
-                                     std::pair{&error_read, &error_write},
-                                     std::pair{&report_read, &report_write}}) {
+  for (auto [read_end, write_end] :
+       {std::pair{&output_read, &output_write}, std::pair{&error_read, &error_write},
+        std::pair{&report_read, &report_write}}) {
     if (const int failure = make_pipe(*read_end, *write_end)) {
       return Error(system_error_text(failure));
     }

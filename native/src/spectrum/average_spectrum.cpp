@@ -116,8 +116,8 @@ Result<std::vector<double>> average_spectrum(const std::string& ffmpeg, const st
   auto status = child->wait();
   if (!status) return std::move(status).error();
   if (!WIFEXITED(status.value()) || WEXITSTATUS(status.value()) != 0) {
-    return Error("FFmpeg: " + (errors.empty() ? std::string("errore di decodifica")
-                                              : last_line(errors)));
+    return Error("FFmpeg: " +
+                 (errors.empty() ? std::string("errore di decodifica") : last_line(errors)));
   }
 
   FrameSource source;

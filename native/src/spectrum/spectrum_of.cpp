@@ -78,8 +78,7 @@ std::vector<double> average_power_db(const FrameSource& source, std::size_t n,
                                      std::size_t max_frames) {
   const std::size_t half = n / 2;
   const std::size_t length = source.samples;
-  const std::size_t frames =
-      n < 2 || length <= n ? 0 : std::min((length - n) / n, max_frames);
+  const std::size_t frames = n < 2 || length <= n ? 0 : std::min((length - n) / n, max_frames);
   std::vector<double> power(half, 0.0);
   std::size_t used = 0;
 
@@ -111,7 +110,8 @@ std::vector<double> average_power_db(const FrameSource& source, std::size_t n,
         }
         if (energy / static_cast<double>(n) < kSilence) continue;
         plan.run(in.get(), out.get());
-        for (std::size_t j = 0; j < half; ++j) sum[j] += out[j][0] * out[j][0] + out[j][1] * out[j][1];
+        for (std::size_t j = 0; j < half; ++j)
+          sum[j] += out[j][0] * out[j][0] + out[j][1] * out[j][1];
         ++counts[piece];
       }
       sums[piece] = std::move(sum);
@@ -126,7 +126,8 @@ std::vector<double> average_power_db(const FrameSource& source, std::size_t n,
 
   const double divisor = static_cast<double>(std::max<std::size_t>(used, 1));
   std::vector<double> decibels(half);
-  for (std::size_t j = 0; j < half; ++j) decibels[j] = 10.0 * std::log10(power[j] / divisor + kFloor);
+  for (std::size_t j = 0; j < half; ++j)
+    decibels[j] = 10.0 * std::log10(power[j] / divisor + kFloor);
   return decibels;
 }
 
