@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const std::string audio = argv[1];
   const int runs = argc > 2 ? std::max(1, std::stoi(argv[2])) : 5;
 
-  double ours = 1e30, reference = 1e30;
+  double ours = 1e30, reference = 1e30, piped = 1e30;
   for (int i = 0; i < runs; ++i) {
     bool ok = true;
     ours = std::min(ours, seconds_of([&] {
@@ -39,12 +39,21 @@ int main(int argc, char** argv) {
       return 1;
     }
     reference = std::min(reference, ffmpeg);
+    // The same decoding read through a pipe by cat: the cost of the pipe alone, for comparison.
+    const double through_pipe = seconds_of_program(
+        {"sh", "-c",
+         "ffmpeg -hide_banner -nostdin -v error -i \"$1\" -t 600 -ac 1 -f f32le pipe:1 | "
+         "cat > /dev/null",
+         "sh", audio});
+    if (through_pipe >= 0) piped = std::min(piped, through_pipe);
   }
   std::printf("audio: %s\n", audio.c_str());
   std::printf("average_spectrum:         %s s (best of %d)\n", fixed_text(ours, 4).c_str(), runs);
   std::printf("ffmpeg to f32 /dev/null:  %s s (best of %d)\n", fixed_text(reference, 4).c_str(),
               runs);
+  std::printf("ffmpeg to a pipe and cat:  %s s (best of %d)\n", fixed_text(piped, 4).c_str(), runs);
   std::printf("ratio:                    %s (target at most 1.1)\n",
               fixed_text(ours / reference, 3).c_str());
+  std::printf("pipe and cat alone:       %s\n", fixed_text(piped / reference, 3).c_str());
   return 0;
 }
