@@ -28,6 +28,17 @@ std::string expected(const char* what, const Json& value) {
   return std::string("atteso ") + what + ", trovato " + type_name(value);
 }
 
+// Only a number the JSON reader kept as unsigned was written without fraction, exponent and sign.
+bool is_u32(const Json& value) {
+  return value.is_number_unsigned() && value.get<std::uint64_t>() <= 4294967295u;
+}
+
+// Names the number found, since every number has the same type name.
+std::string expected_u32(const char* what, const Json& value) {
+  if (value.is_number()) return std::string("atteso ") + what + ", trovato " + value.dump();
+  return expected(what, value);
+}
+
 }  // namespace
 
 std::string command_not_found_text(const std::string& name) {
@@ -99,6 +110,19 @@ std::optional<double> Args::optional_number(const char* key) const {
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_number()) fail(key, expected("un numero o null", *value));
   return value->get<double>();
+}
+
+std::uint32_t Args::u32(const char* key) const {
+  const Json& value = require(key);
+  if (!is_u32(value)) fail(key, expected_u32("un intero da 0 a 4294967295", value));
+  return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+}
+
+std::optional<std::uint32_t> Args::optional_u32(const char* key) const {
+  const Json* value = find(key);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!is_u32(*value)) fail(key, expected_u32("un intero da 0 a 4294967295 o null", *value));
+  return static_cast<std::uint32_t>(value->get<std::uint64_t>());
 }
 
 std::shared_ptr<Channel> Args::channel(const char* key) const {

@@ -1,6 +1,7 @@
 // Decoding of a call's arguments by key, with error texts that name the command and the key.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,10 @@ class Args {
   std::vector<std::string> texts(const char* key) const;
   std::optional<std::string> optional_text(const char* key) const;
   std::optional<double> optional_number(const char* key) const;
+  // A whole number from 0 to 4294967295 written without a fraction or an exponent.
+  std::uint32_t u32(const char* key) const;
+  // The same, or nothing when the key is absent or null.
+  std::optional<std::uint32_t> optional_u32(const char* key) const;
   // The raw JSON value of a key, for records that have decoders of their own.
   const Json& value(const char* key) const;
   std::shared_ptr<Channel> channel(const char* key) const;

@@ -118,6 +118,21 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    std::size_t n = 1;
+    if (is_white_space(decode_at(text, i, n))) {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      start = i + n;
+    }
+    i += n;
+  }
+  if (text.size() > start) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 std::string system_error_text(int error_number) {
   char buffer[256];
   // GNU strerror_r returns the message, which may or may not live in `buffer`.

@@ -1,10 +1,12 @@
-// Small text helpers shared by the core: lossy UTF-8 decoding, trimming, system error texts.
+// Small text helpers shared by the core and the native library: lossy UTF-8 decoding, trimming and
+// splitting at white space, system error texts.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morfanto {
 
@@ -16,6 +18,9 @@ bool is_valid_utf8(std::string_view bytes);
 
 // Removes the characters with the Unicode White_Space property from both ends.
 std::string_view trim_white_space(std::string_view text);
+
+// The non-empty pieces of valid UTF-8 text between runs of Unicode white space, in order.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 // The operating system's description of an error number, then " (os error N)".
 std::string system_error_text(int error_number);

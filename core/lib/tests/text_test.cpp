@@ -1,9 +1,11 @@
-// Lossy UTF-8 decoding, Unicode trimming, system error texts and Base64.
+// Lossy UTF-8 decoding, Unicode trimming and splitting, system error texts and Base64.
 #include "lib/text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "lib/base64.hpp"
 
@@ -54,6 +56,22 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
        "x"},  // zero-width space is not White_Space
   };
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out);
+}
+
+TEST(SplitWhiteSpace, CutsAtRunsOfUnicodeWhiteSpace) {
+  const struct {
+    std::string in;
+    std::vector<std::string_view> out;
+  } cases[] = {
+      {"0.1 0.2\t 0.3", {"0.1", "0.2", "0.3"}},
+      {"  a\xC2\xA0\xE2\x80\x83"
+       "b\xE3\x80\x80",
+       {"a", "b"}},
+      {"\xE2\x80\x8Bx y", {"\xE2\x80\x8Bx", "y"}},  // zero-width space is part of a word
+      {" \n ", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_white_space(c.in), c.out) << c.in;
 }
 
 TEST(SystemErrorText, DescribesTheNumberAndNamesIt) {

@@ -1,0 +1,13 @@
+// The media-library commands, one per file; add_library_commands puts them in the table. Each
+// makes one call into the native media library on the blocking pool.
+#pragma once
+
+#include "lib/command.hpp"
+
+namespace morfanto::library {
+
+Command hald_identity_command();
+Command hald_read_command();
+Command spectrum_command();
+
+}  // namespace morfanto::library

@@ -1,0 +1,81 @@
+// Numbers of a ".cube" data line. The token grammar is checked here, then the token is converted
+// by strtof under the "C" locale: it rounds correctly, overflows to infinity and underflows to
+// zero, where std::from_chars reports both as out of range without a value. Checking first keeps
+// strtof's extras (hexadecimal, "nan(...)", leading blanks) out.
+#include <locale.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "lut/lut.hpp"
+#include "text.hpp"
+
+namespace morfanto::native::lut {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+bool is_word(std::string_view token) {
+  return equals_ignoring_case(token, "inf") || equals_ignoring_case(token, "infinity") ||
+         equals_ignoring_case(token, "nan");
+}
+
+// Optional sign, digits with an optional fraction (at least one digit in all), optional exponent.
+bool is_decimal(std::string_view token) {
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < token.size() && is_digit(token[i])) ++i, ++digits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && is_digit(token[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < token.size() && is_digit(token[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == token.size();
+}
+
+locale_t c_locale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return locale;
+}
+
+}  // namespace
+
+std::vector<float> cube_numbers(std::string_view line) {
+  std::vector<float> numbers;
+  for (std::string_view token : split_white_space(line)) {
+    if (!is_decimal(token) && !is_word(token)) continue;
+    // strtof needs a terminated text; number tokens are short, so a stack copy usually does.
+    char small[64];
+    std::string large;
+    const char* terminated = small;
+    if (token.size() < sizeof small) {
+      token.copy(small, token.size());
+      small[token.size()] = '\0';
+    } else {
+      large.assign(token);
+      terminated = large.c_str();
+    }
+    numbers.push_back(strtof_l(terminated, nullptr, c_locale()));
+  }
+  return numbers;
+}
+
+}  // namespace morfanto::native::lut

@@ -1,0 +1,116 @@
+// The identity HALD image: every entry of an identity table of level² entries per axis as one
+// 16-bit RGB pixel, in the table's own order, in a square of level³ pixels a side.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "imaging/convert.hpp"
+#include "imaging/decode/limits.hpp"
+#include "imaging/encode.hpp"
+#include "lut/lut.hpp"
+#include "text.hpp"
+
+namespace morfanto::native::lut {
+namespace {
+
+constexpr const char* kSaveFailed = "Impossibile salvare l'immagine HALD";
+
+std::string decimal(std::uint64_t value) { return std::to_string(value); }
+
+// The side of the image of `level`, when it is at least 2 and the image stays within what the
+// decoder would read back.
+Result<std::uint32_t> checked_side(std::uint32_t level) {
+  const std::uint64_t side = std::uint64_t{level} * level * level;
+  std::uint64_t bytes = 0;
+  if (level < 2 || side > UINT32_MAX || __builtin_mul_overflow(side, side, &bytes) ||
+      __builtin_mul_overflow(bytes, std::uint64_t{6}, &bytes) ||
+      bytes > imaging::decode::kMemoryLimit) {
+    return Error("Livello HALD non valido: " + decimal(level));
+  }
+  return static_cast<std::uint32_t>(side);
+}
+
+Result<imaging::Image> identity_image(std::uint32_t level, std::uint32_t side) {
+  auto made = imaging::new_image(side, side, imaging::PixelForm::Rgb16);
+  if (!made) return made;
+  const std::uint64_t n = std::uint64_t{level} * level;
+  // One sample value per grid index, the same for the three channels.
+  std::vector<std::uint16_t> value(n);
+  const double scale = 65535.0 / static_cast<double>(n - 1);
+  for (std::uint64_t index = 0; index < n; ++index) {
+    value[index] = static_cast<std::uint16_t>(
+        imaging::round_to_range(static_cast<double>(index) * scale, 0, 65535));
+  }
+  std::uint16_t* out = reinterpret_cast<std::uint16_t*>(made->pixels.data());
+  const std::uint64_t pixels = std::uint64_t{side} * side;
+  for (std::uint64_t i = 0; i < pixels; ++i) {
+    *out++ = value[i % n];
+    *out++ = value[(i / n) % n];
+    *out++ = value[i / (n * n)];
+  }
+  return made;
+}
+
+Status make_parent_folders(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) return Unit{};
+  std::error_code failure;
+  std::filesystem::create_directories(parent, failure);
+  if (failure) return Error(system_error_text(failure.value()));
+  return Unit{};
+}
+
+// Creates a fresh, empty file beside `path` whose name ends with the path's own file name, so
+// that its extension names the same format. Returns its path.
+Result<std::string> create_temporary_beside(const std::filesystem::path& path) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string name = ".morfanto-" + decimal(static_cast<std::uint64_t>(::getpid())) + "-" +
+                             decimal(counter.fetch_add(1)) + "-" + path.filename().string();
+    const std::string candidate = (folder / name).string();
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    error = errno;
+  }
+  return Error(system_error_text(error));
+}
+
+}  // namespace
+
+Status hald_identity(const std::string& path, std::uint32_t level) {
+  auto side = checked_side(level);
+  if (!side) return std::move(side).error();
+  if (auto folders = make_parent_folders(path); !folders) return folders;
+
+  auto image = identity_image(level, side.value());
+  if (!image) return std::move(image).error().context(kSaveFailed);
+
+  // Written under another name and renamed when complete, so a failed or interrupted write never
+  // leaves a truncated image under the chosen name.
+  auto temporary = create_temporary_beside(path);
+  if (!temporary) return std::move(temporary).error().context(kSaveFailed);
+  Status saved = imaging::save_by_extension(image.value(), temporary.value());
+  if (saved && std::rename(temporary->c_str(), path.c_str()) != 0) {
+    saved = Error(system_error_text(errno));
+  }
+  if (!saved) {
+    ::unlink(temporary->c_str());
+    return std::move(saved).error().context(kSaveFailed);
+  }
+  return Unit{};
+}
+
+}  // namespace morfanto::native::lut

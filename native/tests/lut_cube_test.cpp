@@ -1,0 +1,179 @@
+// Reading ".cube" texts and files: keywords, data lines, sizes and every kind of refusal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "lut/lut.hpp"
+#include "lut_test_support.hpp"
+#include "temporary_folder.hpp"
+
+namespace morfanto::native::lut::test {
+namespace {
+
+// Eight data lines: a size-2 table whose entry k is (k, k + 0.5, -k).
+std::string eight_entries() {
+  std::string lines;
+  for (int k = 0; k < 8; ++k)
+    lines += std::to_string(k) + " " + std::to_string(k) + ".5 -" + std::to_string(k) + "\n";
+  return lines;
+}
+
+TEST(LutParse, ReadsEntriesInOrderAroundSkippedLines) {
+  const std::string text =
+      "# commento\n"
+      "TITLE \"Caldo 1 2 3\"\n"
+      "DOMAIN_MIN 0 0 0\n"
+      "DOMAIN_MAX 2.0 2.0 2.0\n"
+      "LUT_3D_INPUT_RANGE 0 1\n"
+      "\n"
+      "0 0.5 -0\n"  // before the size line
+      "  LUT_3D_SIZE\t2  \n" +
+      eight_entries().substr(eight_entries().find('\n') + 1);
+  auto lut = Lut::parse(text);
+  ASSERT_TRUE(lut) << lut.error().full_text();
+  EXPECT_EQ(lut->size, 2u);
+  ASSERT_EQ(lut->data.size(), 24u);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(lut->data[k * 3], static_cast<float>(k));
+    EXPECT_EQ(lut->data[k * 3 + 1], static_cast<float>(k) + 0.5f);
+    EXPECT_EQ(lut->data[k * 3 + 2], -static_cast<float>(k));
+  }
+}
+
+TEST(LutParse, SizeLinesAndValueCounts) {
+  const std::string entries = eight_entries();
+  const struct {
+    std::string text;
+    std::string error;  // empty: accepted
+    std::uint64_t size;
+  } cases[] = {
+      {"LUT_3D_SIZE 2\n" + entries, "", 2},
+      {"LUT_3D_SIZE +2\n" + entries, "", 2},
+      {entries + "LUT_3D_SIZE 2", "", 2},                        // size after data, no last LF
+      {"LUT_3D_SIZE 5\n" + entries + "LUT_3D_SIZE 2\n", "", 2},  // the last size line counts
+      {"LUT_3D_SIZE 2\n" + entries + "1 2 3\n", "File .cube non valido", 0},
+      {"LUT_3D_SIZE 2\n" + entries.substr(0, entries.rfind('\n', entries.size() - 2) + 1),
+       "File .cube non valido", 0},
+      {"LUT_3D_SIZE 1\n0 0 0\n", "File .cube non valido", 0},
+      {"LUT_3D_SIZE 0\n", "File .cube non valido", 0},
+      {entries, "File .cube non valido", 0},  // no size line at all
+      // (2^64 / 3)^(1/3) is about 1.8 million: the cube times three does not fit in 64 bits.
+      {"LUT_3D_SIZE 2000000\n", "File .cube non valido", 0},
+      {"LUT_3D_SIZE 18446744073709551615\n", "File .cube non valido", 0},
+      {"LUT_3D_SIZE -5\n" + entries, "LUT_3D_SIZE non valido: carattere non numerico", 0},
+      {"LUT_3D_SIZE 33 33\n" + entries, "LUT_3D_SIZE non valido: carattere non numerico", 0},
+      {"LUT_3D_SIZE 2.0\n" + entries, "LUT_3D_SIZE non valido: carattere non numerico", 0},
+      {"LUT_3D_SIZE\n" + entries, "LUT_3D_SIZE non valido: valore mancante", 0},
+      {"LUT_3D_SIZE +\n" + entries, "LUT_3D_SIZE non valido: valore mancante", 0},
+      {"LUT_3D_SIZE 18446744073709551616\n", "LUT_3D_SIZE non valido: numero troppo grande", 0},
+      {"LUT_1D_SIZE 1024\nLUT_3D_SIZE 2\n" + entries, "Le LUT 1D non sono supportate", 0},
+      // A byte-order mark is not white space: the size line becomes a data line.
+      {"\xEF\xBB\xBFLUT_3D_SIZE 2\n" + entries, "File .cube non valido", 0},
+      {"\xEF\xBB\xBFLUT_3D_SIZE 2\nLUT_3D_SIZE 2\n" + entries, "", 2},
+      // Lower-case keywords are data lines without numbers.
+      {"lut_3d_size 2\nLUT_3D_SIZE 2\n" + entries, "", 2},
+  };
+  for (const auto& c : cases) {
+    auto lut = Lut::parse(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(lut) << c.text << "\n" << lut.error().full_text();
+      EXPECT_EQ(lut->size, c.size) << c.text;
+    } else {
+      ASSERT_FALSE(lut) << c.text;
+      EXPECT_EQ(lut.error().full_text(), c.error) << c.text;
+    }
+  }
+}
+
+TEST(LutParse, LineEndsAndBlanksDoNotChangeTheTable) {
+  const std::string lf = cube_text(3, [](float r, float g, float b) {
+    return std::array<float, 3>{b, r * 0.5f, g + 0.25f};
+  });
+  std::string crlf;
+  for (const char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string blanks;
+  for (const char c : lf)
+    blanks += c == '\n'  ? std::string(" \t\xC2\xA0\n")
+              : c == ' ' ? std::string("\t ")
+                         : std::string(1, c);
+  auto a = Lut::parse(lf), b = Lut::parse(crlf), c = Lut::parse("\xE3\x80\x80" + blanks);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->data, b->data);
+  EXPECT_EQ(a->data, c->data);
+}
+
+TEST(LutParse, ThirtyThreePointTableNeedsEveryLine) {
+  const std::string full = cube_text(33, identity);
+  auto lut = Lut::parse(full);
+  ASSERT_TRUE(lut) << lut.error().full_text();
+  EXPECT_EQ(lut->size, 33u);
+  EXPECT_EQ(lut->data.size(), 35937u * 3);
+  // 35,936 data lines: the last one dropped.
+  const std::string short_one = full.substr(0, full.rfind('\n', full.size() - 2) + 1);
+  EXPECT_EQ(Lut::parse(short_one).error().full_text(), "File .cube non valido");
+}
+
+TEST(CubeNumbers, ReadsTokensThatAreNumbers) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string line;
+    std::vector<float> numbers;
+  } cases[] = {
+      {"0.1 0.2 0.3 0.4", {0.1f, 0.2f, 0.3f, 0.4f}},
+      {"0,5 0,5 0,5", {}},
+      {"1 abc 2 3x 3", {1, 2, 3}},
+      {"+.5 5. -1e-3 2E2 1e+1", {0.5f, 5, -0.001f, 200, 10}},
+      {". e5 1e 1e+ -- +", {}},
+      {"1e39 -1e39 1e-50", {inf, -inf, 0}},
+      {"INF Infinity iNf", {inf, inf, inf}},
+      {"0x10 nan(1) infinit", {}},
+      // Rounded to the nearest 32-bit float: 16777217 lies halfway and goes to even.
+      {"16777217 16777219", {16777216.0f, 16777220.0f}},
+      {"1\xC2\xA0"
+       "2\xE2\x80\x83"
+       "3",
+       {1, 2, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cube_numbers(c.line), c.numbers) << c.line;
+  const auto nan = cube_numbers("NaN nan");
+  ASSERT_EQ(nan.size(), 2u);
+  EXPECT_TRUE(std::isnan(nan[0]) && std::isnan(nan[1]));
+}
+
+TEST(LutParse, DataLinesTakeTheirFirstThreeNumbersOnly) {
+  std::string text = "LUT_3D_SIZE 2\n0.5 0.5\nTITLE 1 2 3\n";
+  for (int k = 0; k < 8; ++k) text += "0.1 0.2 0.3 0.4\n";
+  auto lut = Lut::parse(text);
+  ASSERT_TRUE(lut);
+  for (std::size_t i = 0; i < lut->data.size(); i += 3) {
+    EXPECT_EQ(lut->data[i], 0.1f);
+    EXPECT_EQ(lut->data[i + 1], 0.2f);
+    EXPECT_EQ(lut->data[i + 2], 0.3f);
+  }
+}
+
+TEST(LutLoad, ReadsAFileOrNamesItInTheError) {
+  test_support::TemporaryFolder folder("morfanto-lut-test-");
+  const std::string good = folder.file("buona.cube");
+  const std::string latin1 = folder.file("latin1.cube");
+  const std::string missing = folder.file("manca.cube");
+  {
+    std::ofstream(good) << cube_text(2, identity, "TITLE \"Identità\"\n");
+    std::ofstream(latin1) << "TITLE \"Identit\xE0\"\n" << cube_text(2, identity);
+  }
+  auto lut = Lut::load(good);
+  ASSERT_TRUE(lut) << lut.error().full_text();
+  EXPECT_EQ(lut->size, 2u);
+  EXPECT_EQ(Lut::load(missing).error().full_text(),
+            "Impossibile leggere " + missing + ": No such file or directory (os error 2)");
+  EXPECT_EQ(Lut::load(latin1).error().full_text(),
+            "Impossibile leggere " + latin1 + ": stream did not contain valid UTF-8");
+  EXPECT_EQ(Lut::load(folder.path().string()).error().full_text(),
+            "Impossibile leggere " + folder.path().string() + ": Is a directory (os error 21)");
+}
+
+}  // namespace
+}  // namespace morfanto::native::lut::test
