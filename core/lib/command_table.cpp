@@ -8,6 +8,7 @@ const CommandTable& command_table() {
     add_process_commands(t);
     add_file_commands(t);
     add_media_commands(t);
+    add_transcribe_commands(t);
     return t;
   }();
   return table;
