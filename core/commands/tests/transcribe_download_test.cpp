@@ -2,6 +2,7 @@
 // rename, failures, cancellation while the connection stalls, and one download per model.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -191,7 +192,14 @@ TEST(ModelDownload, StopEndsAStalledTransferAndDeletesThePartFile) {
   d.server.serve("/resolve/main/ggml-tiny.bin", stalled);
   auto result = std::async(std::launch::async, [&] { return d.run("tiny", "dl-stall"); });
   ASSERT_TRUE(d.server.wait_for_pause());
-  procs::kill("dl-stall");  // no byte arrives any more: only the transfer-info check can see it
+  // Once the part file holds everything sent, no byte arrives any more: only the check made while
+  // the transfer waits can see the stop.
+  const std::string part = d.model_file("tiny") + ".part";
+  for (int i = 0; i < 600 && !(has_entry(part) && std::filesystem::file_size(part) == 1'000'000);
+       ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(std::filesystem::file_size(part), 1'000'000u);
+  procs::kill("dl-stall");
   ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << "the download ignored stop";
   EXPECT_EQ(failure_text(result.get()), "Annullato");
   procs::forget("dl-stall");
