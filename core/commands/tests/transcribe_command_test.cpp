@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -236,6 +237,34 @@ TEST(TranscribeCommand, StopDuringTheTranscriptionKillsTheToolAndCleansUp) {
   // The command forgot the id: the same id works again.
   const std::string again = driver->start("transcribe", transcribe_args("tr-stop", "/nessun/file", "tiny"));
   EXPECT_NE(error_of(driver->wait(again)), "Annullato");
+}
+
+// True while the process runs (a zombie has ended).
+bool process_runs(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.size() > end_of_name + 2 &&
+         line[end_of_name + 2] != 'Z' && line[end_of_name + 2] != 'X';
+}
+
+TEST(TranscribeCommand, QuittingKillsTheRunningTool) {
+  StandIn s("echo $$ > \"$0.pid\"\nprintf 'progress =  10%%\\n' >&2\nexec sleep 120");
+  auto driver = s.driver();
+  s.t.place_model(*driver, "tiny");
+  const std::string call = driver->start("transcribe", transcribe_args("tr-quit", s.t.sound, "tiny"));
+  for (int i = 0; i < 600 && driver->messages(call).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(driver->messages(call).size(), 2u) << "the stand-in never reported progress";
+  const std::string pid = lines_of(read_file(s.tool + ".pid")).at(0);
+  ASSERT_TRUE(process_runs(pid));
+
+  driver->send_line({{"exit", true}});
+  driver->finish();
+  for (int i = 0; i < 200 && process_runs(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(process_runs(pid));
 }
 
 }  // namespace
