@@ -29,10 +29,13 @@ void init_curl_once() {
 }
 
 struct Easy {
-  CURL* handle = curl_easy_init();
+  Easy() = default;
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
   ~Easy() {
     if (handle != nullptr) curl_easy_cleanup(handle);
   }
+  CURL* handle = curl_easy_init();
 };
 
 // What the callbacks share with the code around curl_easy_perform.
