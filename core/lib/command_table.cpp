@@ -9,6 +9,7 @@ const CommandTable& command_table() {
     add_file_commands(t);
     add_media_commands(t);
     add_library_commands(t);
+    add_transcribe_commands(t);
     return t;
   }();
   return table;

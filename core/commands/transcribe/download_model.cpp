@@ -1,0 +1,73 @@
+// download_model: finds the model's file, downloading it once when it is missing.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "commands/files/file_bodies.hpp"
+#include "commands/files/make_folders.hpp"
+#include "model_download.hpp"
+#include "model_transfer.hpp"
+
+namespace morfanto::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// One lock per model file, so that two jobs needing the same missing model don't both write its
+// ".part" file. Entries stay for the life of the process; there are only a few model names.
+std::shared_ptr<std::timed_mutex> lock_for(const std::string& target) {
+  static std::mutex table_lock;
+  static std::map<std::string, std::shared_ptr<std::timed_mutex>> locks;
+  std::lock_guard guard(table_lock);
+  std::shared_ptr<std::timed_mutex>& lock = locks[target];
+  if (!lock) lock = std::make_shared<std::timed_mutex>();
+  return lock;
+}
+
+}  // namespace
+
+std::variant<std::string, Failure> download_model_into(const std::string& folder,
+                                                       std::string_view base_address,
+                                                       const std::string& model,
+                                                       const procs::JobId& id, Channel& progress) {
+  if (!is_valid_model_name(model)) return Failure{"Nome del modello non valido: " + model};
+  const std::string target = join_path(folder, "ggml-" + model + ".bin");
+  if (exists(target)) return target;
+
+  // Waiting for another job's download, this job can still be stopped.
+  const std::shared_ptr<std::timed_mutex> lock = lock_for(target);
+  std::unique_lock held(*lock, std::defer_lock);
+  while (!held.try_lock_for(100ms))
+    if (procs::is_cancelled(id)) return Failure{"Annullato"};
+  if (exists(target)) return target;  // the download we waited for succeeded
+
+  transcription::ModelTransfer transfer;
+  transfer.address = std::string(base_address) + "/ggml-" + model + ".bin";
+  transfer.part = target + ".part";
+  transfer.target = target;
+  transfer.model = model;
+  transfer.id = id;
+  if (std::optional<std::string> error = transcription::transfer_model(transfer, progress))
+    return Failure{std::move(*error)};
+  return target;
+}
+
+std::variant<std::string, Failure> download_model(const std::string& model,
+                                                  const procs::JobId& id, Channel& progress) {
+  if (!is_valid_model_name(model)) return Failure{"Nome del modello non valido: " + model};
+  CommandResult data = data_dir();
+  if (auto* failure = std::get_if<Failure>(&data)) return std::move(*failure);
+  const std::string folder = join_path(std::get<Json>(data).get<std::string>(), "modelli");
+  if (std::optional<std::string> error = make_folders(folder)) return Failure{std::move(*error)};
+  return download_model_into(folder, model_base_address, model, id, progress);
+}
+
+}  // namespace morfanto::commands

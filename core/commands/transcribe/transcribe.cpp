@@ -1,0 +1,122 @@
+// transcribe: the speech of one audio or video file as timed text segments. Gets the model
+// (downloading it on first use), converts the audio to 16 kHz mono WAV with ffmpeg in a temporary
+// folder, runs whisper-cli on it with JSON output and progress lines, and reads the result. Every
+// run is under the caller's job id, so kill_process stops whichever step is running.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "commands/files/whole_file.hpp"
+#include "commands/temp_dir.hpp"
+#include "model_download.hpp"
+#include "progress.hpp"
+#include "read_transcript.hpp"
+#include "transcribe_commands.hpp"
+#include "whisper_progress.hpp"
+
+namespace morfanto::transcription {
+namespace {
+
+// Removes the folder with everything in it, at the latest on the way out; failures are ignored.
+class FolderRemoval {
+ public:
+  explicit FolderRemoval(std::string path) : path_(std::move(path)) {}
+  ~FolderRemoval() { remove_now(); }
+  FolderRemoval(const FolderRemoval&) = delete;
+  FolderRemoval& operator=(const FolderRemoval&) = delete;
+
+  void remove_now() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Clears the job's cancellation mark when the command ends, however it ends.
+class ForgetOnExit {
+ public:
+  explicit ForgetOnExit(const procs::JobId& id) : id_(id) {}
+  ~ForgetOnExit() { procs::forget(id_); }
+  ForgetOnExit(const ForgetOnExit&) = delete;
+  ForgetOnExit& operator=(const ForgetOnExit&) = delete;
+
+ private:
+  const procs::JobId& id_;
+};
+
+// Processors online, at most 8; 4 when the system cannot tell.
+std::string thread_count() {
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (online <= 0) return "4";
+  return std::to_string(online > 8 ? 8 : online);
+}
+
+std::optional<std::string> run_failure(const procs::RunOutcome& outcome) {
+  if (const auto* failure = std::get_if<procs::RunFailure>(&outcome)) return failure->text;
+  return std::nullopt;
+}
+
+CommandResult transcribe(const procs::JobId& id, const std::string& path, const std::string& model,
+                         const std::string& language, Channel& progress) {
+  auto model_path = commands::download_model(model, id, progress);
+  if (auto* failure = std::get_if<Failure>(&model_path)) return std::move(*failure);
+
+  send_progress(progress, {0.01, "Preparo l'audio\u2026"});
+
+  auto folder = commands::fs_temp_dir("morfanto-whisper-");
+  if (auto* failure = std::get_if<Failure>(&folder)) return std::move(*failure);
+  const std::string& folder_path = std::get<std::string>(folder);
+  FolderRemoval removal(folder_path);
+  const std::string wav = folder_path + "/audio.wav";
+  const std::string output_base = folder_path + "/risultato";
+
+  procs::RunRequest convert;
+  convert.id = id;
+  convert.program = procs::sidecar("ffmpeg");
+  convert.args = {"-hide_banner", "-y",  "-nostdin", "-i",    path,        "-vn", "-ac",
+                  "1",            "-ar", "16000",    "-c:a", "pcm_s16le", wav};
+  if (auto error = run_failure(procs::run(convert))) return Failure{std::move(*error)};
+
+  procs::RunRequest recognise;
+  recognise.id = id;
+  recognise.program = procs::sidecar("whisper-cli");
+  recognise.args = {"-m", std::get<std::string>(model_path),
+                    "-f", wav,
+                    "-l", language,
+                    "-t", thread_count(),
+                    "-oj", "-of", output_base, "-pp"};
+  recognise.on_error_segment = [&progress](const std::string& line) {
+    whisper_progress(progress, line);
+  };
+  if (auto error = run_failure(procs::run(recognise))) return Failure{std::move(*error)};
+
+  std::string result;
+  const std::optional<std::string> unreadable =
+      commands::read_whole_file(output_base + ".json", result);
+  removal.remove_now();
+  if (unreadable) return Failure{"Risultato di whisper non trovato: " + *unreadable};
+
+  auto segments = read_result(result);
+  if (auto* failure = std::get_if<Failure>(&segments)) return std::move(*failure);
+  return segments_json(std::get<std::vector<TranscriptSegment>>(segments));
+}
+
+}  // namespace
+
+Command transcribe_command() {
+  return {"transcribe", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
+            const std::string id = args.text("id");
+            const std::string path = args.text("path");
+            const std::string model = args.text("model");
+            const std::string language = args.text("language");
+            const std::shared_ptr<Channel> progress = args.channel("onProgress");
+            const ForgetOnExit forget(id);
+            return transcribe(id, path, model, language, *progress);
+          }};
+}
+
+}  // namespace morfanto::transcription
