@@ -85,7 +85,9 @@ Launched fork_and_exec(const ExecPlan& plan) {
   UniqueFd read_end(ends[0]), write_end(ends[1]);
   if (const int e = lift_above_stdio(write_end)) return Launched{.error = e};
 
-  const pid_t pid = ::fork();
+  // _Fork runs no fork handlers: libraries of a graphical process may register handlers that
+  // take locks, and the child only needs system calls until its exec.
+  const pid_t pid = ::_Fork();
   if (pid < 0) return Launched{.error = errno};
   if (pid == 0) become_program(plan, write_end.get());
   write_end.reset();
