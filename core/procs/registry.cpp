@@ -46,6 +46,9 @@ void RunEntry::attach(pid_t pid) {
   Running& r = running();
   std::lock_guard guard(r.lock);
   state_.pid = pid;
+  // A kill that came while the child was being started found no process to signal: stop the
+  // child now rather than let it run to an end whose outcome is "Annullato" anyway.
+  if (state_.killed) ::kill(pid, SIGKILL);
 }
 
 bool RunEntry::leave() {

@@ -20,7 +20,8 @@ class RunEntry {
   RunEntry(const RunEntry&) = delete;
   RunEntry& operator=(const RunEntry&) = delete;
 
-  // The run's child: from now on a kill of the id signals it.
+  // The run's child: from now on a kill of the id signals it. A child whose run a kill has
+  // reached already is killed at once.
   void attach(pid_t pid);
 
   // Leaves RUNNING and tells whether a kill of the id reached this run while it was there. Call
