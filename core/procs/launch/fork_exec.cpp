@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "above_stdio.hpp"
 #include "exec_plan.hpp"
-#include "lift_descriptor.hpp"
 #include "procs/unique_fd.hpp"
 
 namespace morfanto::procs {
@@ -82,15 +82,17 @@ Launched fork_and_exec(const ExecPlan& plan) {
   // The child writes its error number here; a successful exec closes the pipe with no byte.
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return Launched{.error = errno};
-  UniqueFd read_end(ends[0]), write_end(ends[1]);
-  if (const int e = lift_above_stdio(write_end)) return Launched{.error = e};
+  UniqueFd read_end(ends[0]), write_end(ends[1]), write_copy;
+  const int report = above_stdio(write_end.get(), write_copy);
+  if (report < 0) return Launched{.error = errno};
 
   // _Fork runs no fork handlers: libraries of a graphical process may register handlers that
   // take locks, and the child only needs system calls until its exec.
   const pid_t pid = ::_Fork();
   if (pid < 0) return Launched{.error = errno};
-  if (pid == 0) become_program(plan, write_end.get());
+  if (pid == 0) become_program(plan, report);
   write_end.reset();
+  write_copy.reset();
 
   int error = 0;
   ssize_t got;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "above_stdio.hpp"
 #include "exec_plan.hpp"
-#include "lift_descriptor.hpp"
 #include "search_path.hpp"
 #include "spawner.hpp"
 
@@ -31,26 +31,6 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
   return list;
 }
 
-// A descriptor the child will take as one of its standard streams: the caller's own, or a copy
-// above 2 when the caller's is below 3.
-class StreamSource {
- public:
-  int prepare(int fd) {
-    fd_ = fd;
-    if (fd > 2) return 0;
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return errno;
-    copy_.reset(copy);
-    fd_ = copy;
-    return 0;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-  UniqueFd copy_;
-};
-
 }  // namespace
 
 Launched launch(const ChildSpec& spec) {
@@ -69,21 +49,21 @@ Launched launch(const ChildSpec& spec) {
   std::vector<char*> envp;
   if (spec.environment) envp = pointers(*spec.environment);
 
-  UniqueFd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  const UniqueFd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (null_device.get() < 0) return Launched{.error = errno};
-  if (const int e = lift_above_stdio(null_device)) return Launched{.error = e};
-  StreamSource output, error;
-  if (const int e = output.prepare(spec.output >= 0 ? spec.output : null_device.get()))
-    return Launched{.error = e};
-  if (const int e = error.prepare(spec.error >= 0 ? spec.error : null_device.get()))
-    return Launched{.error = e};
+  UniqueFd copies[3];
+  int stdio[3] = {null_device.get(), spec.output >= 0 ? spec.output : null_device.get(),
+                  spec.error >= 0 ? spec.error : null_device.get()};
+  for (int stream = 0; stream < 3; ++stream)
+    if ((stdio[stream] = above_stdio(stdio[stream], copies[stream])) < 0)
+      return Launched{.error = errno};
 
   const ExecPlan plan{
       .candidates = candidate_pointers,
       .argv = argv.data(),
       .envp = spec.environment ? envp.data() : environ,
       .folder = spec.folder.empty() ? nullptr : spec.folder.c_str(),
-      .stdio = {null_device.get(), output.get(), error.get()},
+      .stdio = {stdio[0], stdio[1], stdio[2]},
       .parent = ::getpid(),
   };
   return fork_on_spawner_thread(plan);
