@@ -37,7 +37,10 @@ struct RunRequest {
 // error lines of a program that ended badly. See run.cpp for the reading modes.
 RunOutcome run(const RunRequest& request);
 
-// Marks the id cancelled and SIGKILLs every process registered under it.
+// Marks the id cancelled and SIGKILLs every process registered under it, and the child of every
+// run under the id that is still starting one as soon as it has. Every run under the id that has
+// passed its cancellation check ends with "Annullato", also after `forget`; a run that starts
+// later fails at once until `forget`.
 void kill(const JobId& id);
 
 // Drops the id's cancellation mark. Registrations belong to their runs, which always remove them.

@@ -13,7 +13,7 @@ namespace {
 
 struct Running {
   std::mutex lock;
-  std::unordered_multimap<JobId, pid_t> pids;
+  std::unordered_multimap<JobId, RunEntry::State*> entries;
 };
 
 struct Cancelled {
@@ -34,19 +34,34 @@ Cancelled& cancelled() {
 
 }  // namespace
 
-void register_process(const JobId& id, pid_t pid) {
+RunEntry::RunEntry(const JobId& id) : id_(id) {
   Running& r = running();
   std::lock_guard guard(r.lock);
-  r.pids.emplace(id, pid);
+  r.entries.emplace(id_, &state_);
 }
 
-void unregister_process(const JobId& id, pid_t pid) {
+RunEntry::~RunEntry() { leave(); }
+
+void RunEntry::attach(pid_t pid) {
   Running& r = running();
   std::lock_guard guard(r.lock);
-  const auto [first, last] = r.pids.equal_range(id);
-  const auto it =
-      std::find_if(first, last, [pid](const auto& entry) { return entry.second == pid; });
-  if (it != last) r.pids.erase(it);
+  state_.pid = pid;
+  // A kill that came while the child was being started found no process to signal: stop the
+  // child now rather than let it run to an end whose outcome is "Annullato" anyway.
+  if (state_.killed) ::kill(pid, SIGKILL);
+}
+
+bool RunEntry::leave() {
+  Running& r = running();
+  std::lock_guard guard(r.lock);
+  if (entered_) {
+    const auto [first, last] = r.entries.equal_range(id_);
+    const auto it =
+        std::find_if(first, last, [this](const auto& e) { return e.second == &state_; });
+    if (it != last) r.entries.erase(it);
+    entered_ = false;
+  }
+  return state_.killed;
 }
 
 void kill(const JobId& id) {
@@ -59,8 +74,11 @@ void kill(const JobId& id) {
   // The signal goes out under the lock, so the entry cannot be removed and its child reaped
   // in between.
   std::lock_guard guard(r.lock);
-  const auto [first, last] = r.pids.equal_range(id);
-  for (auto it = first; it != last; ++it) ::kill(it->second, SIGKILL);
+  const auto [first, last] = r.entries.equal_range(id);
+  for (auto it = first; it != last; ++it) {
+    it->second->killed = true;
+    if (it->second->pid > 0) ::kill(it->second->pid, SIGKILL);
+  }
 }
 
 void forget(const JobId& id) {
@@ -82,8 +100,8 @@ std::vector<JobId> running_ids() {
   std::lock_guard guard(r.lock);
   std::vector<JobId> ids;
   // Entries with the same id sit next to each other.
-  for (const auto& [id, pid] : r.pids)
-    if (ids.empty() || ids.back() != id) ids.push_back(id);
+  for (const auto& [id, state] : r.entries)
+    if (state->pid > 0 && (ids.empty() || ids.back() != id)) ids.push_back(id);
   return ids;
 }
 

@@ -49,12 +49,12 @@ void reap(pid_t pid) {
   }
 }
 
-// Ends a run that cannot go on: kills its child, removes the child's entry and reaps it.
-void abandon(const JobId& id, pid_t pid) {
+// Ends a run that cannot go on: kills its child, removes the run's entry and reaps the child.
+void abandon(RunEntry& entry, pid_t pid) {
   ::kill(pid, SIGKILL);  // still unreaped, so the number is this child's
   siginfo_t info{};
   const bool ended = wait_for_end(pid, info) == 0;
-  unregister_process(id, pid);
+  entry.leave();
   if (ended) reap(pid);
 }
 
@@ -79,6 +79,9 @@ void hand_on(const LineCallback& callback, const std::string& segment) {
 
 RunOutcome run(const RunRequest& request) {
   const JobId& id = request.id;
+  // The entry comes before the check, so a kill of the id either finds this run or comes before
+  // the check.
+  RunEntry entry(id);
   if (is_cancelled(id)) return RunFailure{kCancelled};
 
   auto started = start_child(request.program, request.args);
@@ -86,14 +89,14 @@ RunOutcome run(const RunRequest& request) {
     return RunFailure{start_failure(request.program, *error)};
   StartedChild& child = std::get<StartedChild>(started);
   const pid_t pid = child.pid;
-  register_process(id, pid);
+  entry.attach(pid);
 
   auto segments = std::make_shared<SegmentChannel>();
   std::optional<ReaderThread<std::string>> error_reader;
   if (const int e = start_reader(error_reader, [pipe = std::move(child.error), segments]() mutable {
         return line_reader(std::move(pipe), *segments);
       })) {
-    abandon(id, pid);
+    abandon(entry, pid);
     return RunFailure{start_failure(request.program, e)};
   }
 
@@ -111,7 +114,7 @@ RunOutcome run(const RunRequest& request) {
       if (const int e = start_reader(output_reader, [pipe = std::move(child.output)]() mutable {
             return byte_reader(std::move(pipe));
           })) {
-        abandon(id, pid);
+        abandon(entry, pid);
         return RunFailure{start_failure(request.program, e)};
       }
       while (const std::optional<std::string> segment = segments->receive())
@@ -124,22 +127,22 @@ RunOutcome run(const RunRequest& request) {
   } catch (...) {
     // A callback failed: stop the child before the readers are waited for.
     segments->close_receiver();
-    abandon(id, pid);
+    abandon(entry, pid);
     throw;
   }
 
   siginfo_t info{};
   if (const int e = wait_for_end(pid, info)) {
     // The child cannot be waited for, so its number may be reused: drop it from the registry.
-    unregister_process(id, pid);
+    entry.leave();
     error_reader->detach();
     return RunFailure{system_error_text(e)};
   }
-  unregister_process(id, pid);
+  const bool killed = entry.leave();
   reap(pid);
   std::string tail = error_reader->join();
 
-  if (is_cancelled(id)) return RunFailure{kCancelled};
+  if (killed || is_cancelled(id)) return RunFailure{kCancelled};
   if (info.si_code != CLD_EXITED || info.si_status != 0)
     return RunFailure{failure_text(tail, request.program)};
   return RunSuccess{std::move(output), std::move(tail)};

@@ -1,4 +1,5 @@
-// Starts a program with an empty standard input and piped standard output and error.
+// Starts a program with an empty standard input and piped standard output and error; the child
+// ends with this process (see launch/launch.hpp).
 #pragma once
 
 #include <sys/types.h>

@@ -1,5 +1,5 @@
 // The exit event: closing the window, or SIGTERM, SIGINT or SIGHUP, kills the children still
-// registered and ends the process.
+// registered and ends the process. SIGKILL gives the app no say: the kernel ends its children.
 import { afterEach, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
 import { isAlive, parentOf, pidsWith } from "./support/processes.js";
@@ -48,7 +48,7 @@ it("closing the window kills a running ffmpeg child and ends the app", async () 
   await until("the app to end", async () => (isAlive(pids.app) ? undefined : true), 60_000);
 });
 
-it.each(["SIGTERM", "SIGINT", "SIGHUP"] as const)(
+it.each(["SIGTERM", "SIGINT", "SIGHUP", "SIGKILL"] as const)(
   "%s kills a running ffmpeg child and ends the app",
   async (signal) => {
     app = await AppSession.start();

@@ -44,6 +44,9 @@ class DriverClient {
   // Every line received so far, in arrival order.
   std::vector<Json> lines();
 
+  // The driver's process id, or -1 once it has been waited for.
+  pid_t pid() const { return pid_; }
+
   // Closes standard input and waits for the driver to end; returns its exit status.
   int finish(std::chrono::milliseconds timeout = 60s);
 

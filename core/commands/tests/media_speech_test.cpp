@@ -4,13 +4,12 @@
 
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "driver_client.hpp"
 #include "media_test_folder.hpp"
+#include "proc_files.hpp"
 
 namespace morfanto::test {
 namespace {
@@ -97,10 +96,11 @@ TEST_F(MediaSpeech, CancelledBeforeItStartsLeavesNothing) {
 }
 
 // Whether a process runs whose command line mentions `text` (the speech tool names its text file).
+// Processes end while the list is read: one that is gone mentions nothing.
 bool process_mentions(const std::string& text) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string command_line{std::istreambuf_iterator<char>(in), {}};
+  for (const pid_t pid : test_support::process_ids()) {
+    const std::string command_line =
+        test_support::read_proc_file("/proc/" + std::to_string(pid) + "/cmdline");
     if (command_line.find(text) != std::string::npos) return true;
   }
   return false;

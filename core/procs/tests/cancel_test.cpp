@@ -125,6 +125,42 @@ TEST(CancelTest, OneKillReachesEveryRunUnderTheSameId) {
   forget(id);
 }
 
+TEST(CancelTest, AKilledRunAnswersAnnullatoAfterAnotherRunUnderItsIdForgotIt) {
+  const JobId id = fresh_id("ffmpeg-pass");
+  const std::filesystem::path fifo = temp_path("morfanto-procs-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  // The held run's background cat keeps its error stream open until this test writes to the
+  // FIFO, so that run ends only after the other run has ended and its caller has forgotten the id.
+  auto held_ready = std::make_shared<std::atomic<bool>>(false);
+  RunRequest held_request =
+      shell(id, "cat \"$1\" >/dev/null & echo ready; exec sleep 600", {fifo.string()});
+  held_request.on_output_line = [held_ready](const std::string&) { *held_ready = true; };
+  BackgroundRun held(held_request);
+  auto other_ready = std::make_shared<std::atomic<bool>>(false);
+  BackgroundRun other(ready_then_sleep(id, other_ready));
+  ASSERT_TRUE(eventually([&] { return held_ready->load() && other_ready->load(); }));
+
+  kill(id);
+  const std::optional<RunOutcome> first = other.wait();
+  ASSERT_TRUE(first.has_value());
+  ASSERT_NE(failure_text(*first), nullptr);
+  EXPECT_EQ(*failure_text(*first), "Annullato");
+  forget(id);  // as the command body of the first run does
+  EXPECT_FALSE(held.finished());
+
+  int writer = -1;
+  ASSERT_TRUE(
+      eventually([&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+  ::close(writer);
+  const std::optional<RunOutcome> second = held.wait();
+  ASSERT_TRUE(second.has_value());
+  ASSERT_NE(failure_text(*second), nullptr);
+  EXPECT_EQ(*failure_text(*second), "Annullato");
+  EXPECT_FALSE(is_cancelled(id));
+  std::filesystem::remove(fifo);
+}
+
 TEST(CancelTest, ARunEndingUnderASharedIdLeavesTheOtherRunRegistered) {
   const JobId id = fresh_id("probe-/media/film.mkv");
   auto ready = std::make_shared<std::atomic<bool>>(false);

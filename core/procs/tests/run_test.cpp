@@ -305,6 +305,15 @@ TEST(RunTest, MissingOrUnstartableProgramsFailToStartAndAreNeverRegistered) {
   }
   std::filesystem::permissions(
       not_executable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Executable, but neither a binary nor a script with a "#!" line: no shell is tried.
+  const std::filesystem::path not_a_program = not_executable.string() + "-text";
+  {
+    std::FILE* file = std::fopen(not_a_program.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("solo testo\n", file);
+    std::fclose(file);
+  }
+  std::filesystem::permissions(not_a_program, std::filesystem::perms::owner_all);
 
   struct StartCase {
     std::string program;
@@ -312,10 +321,9 @@ TEST(RunTest, MissingOrUnstartableProgramsFailToStartAndAreNeverRegistered) {
     int error_number;
   };
   const std::vector<StartCase> cases = {
-      {"/no/such/folder/tool", {}, ENOENT},
-      {"morfanto-no-such-tool", {}, ENOENT},
-      {not_executable.string(), {}, EACCES},
-      {"/bin/echo", {std::string("a\0b", 3)}, EINVAL},
+      {"/no/such/folder/tool", {}, ENOENT},  {"morfanto-no-such-tool", {}, ENOENT},
+      {not_executable.string(), {}, EACCES}, {"/tmp", {}, EACCES},
+      {not_a_program.string(), {}, ENOEXEC}, {"/bin/echo", {std::string("a\0b", 3)}, EINVAL},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.program);
@@ -327,6 +335,7 @@ TEST(RunTest, MissingOrUnstartableProgramsFailToStartAndAreNeverRegistered) {
     EXPECT_FALSE(testing::is_running(id));
   }
   std::filesystem::remove(not_executable);
+  std::filesystem::remove(not_a_program);
 }
 
 }  // namespace

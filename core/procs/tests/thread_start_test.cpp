@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "lib/text.hpp"
+#include "procs/launch/launch.hpp"
 #include "procs/tests/run_helpers.hpp"
 
 namespace morfanto::procs {
@@ -34,6 +35,10 @@ std::size_t virtual_size() {
 // Runs in a death-test child: limits the address space so that only `threads_that_fit` reader
 // threads can get a stack, runs a long sleep, and exits 0 when the run failed cleanly.
 [[noreturn]] void run_with_room_for(int threads_that_fit, bool segment_callback) {
+  // The thread that starts every child comes with the first start, so it must exist before the
+  // limit. No reader thread runs before it: a joined thread's stack would be kept for reuse.
+  const auto first = launch(ChildSpec{.program = "/bin/true"});
+  if (first.error != 0 || ::waitpid(first.pid, nullptr, 0) < 0) ::_exit(6);
   const std::size_t stack = default_thread_stack();
   const std::size_t limit = virtual_size() + threads_that_fit * stack + stack / 2;
   const rlimit address_space{limit, limit};
