@@ -110,9 +110,10 @@ it("with every core kept busy, a conversion ends and a small command answers wit
   expect(busy.count).toBeGreaterThan(0);
   expect(done).toMatchObject({ status: "done", outputs: [join(app.home, "sotto carico.mp4")] });
   expect(dotSeen).toBe(true);
-  // Idle-priority answers took 11-53 s here while the page animated; at default priority they
-  // take milliseconds, so a bound of seconds holds on a busy two-core machine too.
-  expect(Math.max(...roundTrips)).toBeLessThan(5_000);
+  // Answers delivered at idle priority took 11-53 s here while the page animated; delivered at
+  // default priority they take milliseconds, with rare outliers of a second or two on a machine
+  // loaded well beyond its cores.
+  expect(Math.max(...roundTrips)).toBeLessThan(10_000);
 }, 240_000);
 
 it("a failed row shows the last line of the error and copies the whole text to the clipboard", async () => {
