@@ -81,8 +81,9 @@ it("converts a clip with the default video preset: progress to done, a playable 
 it("with every core kept busy, a conversion ends and a small command answers within seconds", async () => {
   const app = await start();
   const source = join(app.home, "sotto carico.mov");
-  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
-    "sine=frequency=440:sample_rate=48000:duration=4", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source]);
+  // Short, so the other tests running beside this one lose little to the busy loops.
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+    "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source]);
   const [row] = await addFiles(app, [source]);
   const busy = CpuHogs.start();
   hogs.push(busy);
