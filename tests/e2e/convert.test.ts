@@ -50,6 +50,9 @@ const textOf = (element: WebElement) => element.getAttribute("textContent");
 
 const jobOf = (app: AppSession) => app.page<Job>("return window.__morfanto.getState().items[0].job ?? null;");
 
+// A conversion may take minutes while the whole test suite runs beside it on a small machine.
+const conversionTestMs = 420_000;
+
 it("converts a clip with the default video preset: progress to done, a playable MP4", async () => {
   const app = await start();
   const source = join(app.home, "gita in montagna.mov");
@@ -65,7 +68,7 @@ it("converts a clip with the default video preset: progress to done, a playable 
     const job = await jobOf(app);
     if (job && seen.at(-1) !== job.status) seen.push(job.status);
     return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 120_000);
+  }, 300_000);
   expect(done.status).toBe("done");
   expect(seen[0]).toMatch(/^(queued|running)$/);
   const output = join(app.home, "gita in montagna.mp4");
@@ -76,7 +79,7 @@ it("converts a clip with the default video preset: progress to done, a playable 
   expect(probed.streams.map((s) => `${s.codec_type}:${s.codec_name}`)).toEqual(["video:h264", "audio:aac"]);
   expect(Number(probed.format.duration)).toBeGreaterThan(3.8);
   expect(Number(probed.format.duration)).toBeLessThan(4.3);
-});
+}, conversionTestMs);
 
 it("with every core kept busy, a conversion ends and a small command answers within seconds", async () => {
   const app = await start();
@@ -105,7 +108,7 @@ it("with every core kept busy, a conversion ends and a small command answers wit
     dotSeen ||= probe.dot;
     const job = probe.job;
     return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 150_000);
+  }, 300_000);
   await busy.stop();
 
   expect(busy.count).toBeGreaterThan(0);
@@ -115,7 +118,7 @@ it("with every core kept busy, a conversion ends and a small command answers wit
   // default priority they take milliseconds, with rare outliers of a second or two on a machine
   // loaded well beyond its cores.
   expect(Math.max(...roundTrips)).toBeLessThan(10_000);
-}, 240_000);
+}, conversionTestMs);
 
 it("a failed row shows the last line of the error and copies the whole text to the clipboard", async () => {
   const app = await start();
@@ -126,7 +129,7 @@ it("a failed row shows the last line of the error and copies the whole text to t
   const failed = await until("the conversion to fail", async () => {
     const job = await jobOf(app);
     return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 60_000);
+  }, 300_000);
   expect(failed.status).toBe("error");
   const error = failed.error ?? "";
   expect(error).toContain(source);
@@ -137,7 +140,7 @@ it("a failed row shows the last line of the error and copies the whole text to t
   await row.findElement(By.xpath(".//button[normalize-space()='Copia']")).click();
   expect(await until("the clipboard", async () => (await app.invoke<string | null>("e2e_clipboard")) ?? undefined, 30_000))
     .toBe(error);
-});
+}, conversionTestMs);
 
 it("a long conversion stopped from its row shows cancelled and leaves no partial output", async () => {
   const app = await start();
@@ -153,7 +156,7 @@ it("a long conversion stopped from its row shows cancelled and leaves no partial
 
   // Stopped once ffmpeg has begun writing its output.
   const output = join(app.home, "lungo (1).mp4");
-  await until("ffmpeg to write the output", async () => (existsSync(output) ? true : undefined), 120_000);
+  await until("ffmpeg to write the output", async () => (existsSync(output) ? true : undefined), 300_000);
   expect((await jobOf(app))?.status).toBe("running");
   await row.findElement(By.css("button[title='Annulla']")).click();
   const ended = await until("the conversion to stop", async () => {
@@ -164,4 +167,4 @@ it("a long conversion stopped from its row shows cancelled and leaves no partial
   expect(await textOf(await row.findElement(By.css(".row-status")))).toBe("Annullato");
   expect(existsSync(output)).toBe(false);
   expect(readdirSync(app.home).filter((name) => name.startsWith("lungo"))).toEqual(["lungo.mp4"]);
-});
+}, conversionTestMs);
