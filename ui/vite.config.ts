@@ -22,8 +22,9 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
-    // Some tests run the real core and ffmpeg: generous limits for a loaded machine.
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Some tests run the real core and ffmpeg: generous limits for a loaded machine (the whole
+    // suite runs in parallel with the window's tests, one of which keeps every core busy).
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
   },
 });

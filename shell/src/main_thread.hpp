@@ -6,6 +6,10 @@
 
 namespace morfanto::shell {
 
+// Any thread. Tasks run on the main thread in the order they were posted, never inside this call.
+// Everything posted before a main-loop turn runs in that turn, as one batch, at the priority of
+// I/O completions: answers and channel messages reach the page while it animates and the machine
+// is busy, when idle-priority work would wait behind every redraw.
 void post_to_main(std::function<void()> task);
 
 }  // namespace morfanto::shell

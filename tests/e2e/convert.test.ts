@@ -1,15 +1,19 @@
-// Converting in the real window: a clip converted with the default video preset, and a long
+// Converting in the real window: a clip converted with the default video preset, the same while
+// every core is kept busy, a failed conversion whose whole message can be copied, and a long
 // conversion stopped midway.
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, type WebElement } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
+import { CpuHogs } from "./support/cpu_hogs.js";
 import { AppSession, until } from "./support/session.js";
 
 const sessions: AppSession[] = [];
+const hogs: CpuHogs[] = [];
 
 afterEach(async () => {
+  for (const hog of hogs.splice(0)) await hog.stop();
   for (const session of sessions.splice(0)) await session.quit();
 });
 
@@ -30,7 +34,7 @@ function ffprobe(path: string) {
   return JSON.parse(text) as { streams: { codec_type: string; codec_name: string }[]; format: { duration: string } };
 }
 
-type Job = { status: string; progress: number; outputs?: string[] } | undefined;
+type Job = { status: string; progress: number; outputs?: string[]; error?: string } | undefined;
 
 /** Adds the files through the page's own entry point and waits for their rows. */
 async function addFiles(app: AppSession, paths: string[]): Promise<WebElement[]> {
@@ -45,6 +49,9 @@ async function addFiles(app: AppSession, paths: string[]): Promise<WebElement[]>
 const textOf = (element: WebElement) => element.getAttribute("textContent");
 
 const jobOf = (app: AppSession) => app.page<Job>("return window.__morfanto.getState().items[0].job ?? null;");
+
+// A conversion may take minutes while the whole test suite runs beside it on a small machine.
+const conversionTestMs = 420_000;
 
 it("converts a clip with the default video preset: progress to done, a playable MP4", async () => {
   const app = await start();
@@ -61,7 +68,7 @@ it("converts a clip with the default video preset: progress to done, a playable 
     const job = await jobOf(app);
     if (job && seen.at(-1) !== job.status) seen.push(job.status);
     return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 120_000);
+  }, 300_000);
   expect(done.status).toBe("done");
   expect(seen[0]).toMatch(/^(queued|running)$/);
   const output = join(app.home, "gita in montagna.mp4");
@@ -72,7 +79,68 @@ it("converts a clip with the default video preset: progress to done, a playable 
   expect(probed.streams.map((s) => `${s.codec_type}:${s.codec_name}`)).toEqual(["video:h264", "audio:aac"]);
   expect(Number(probed.format.duration)).toBeGreaterThan(3.8);
   expect(Number(probed.format.duration)).toBeLessThan(4.3);
-});
+}, conversionTestMs);
+
+it("with every core kept busy, a conversion ends and a small command answers within seconds", async () => {
+  const app = await start();
+  const source = join(app.home, "sotto carico.mov");
+  // Short, so the other tests running beside this one lose little to the busy loops.
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+    "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", source]);
+  const [row] = await addFiles(app, [source]);
+  const busy = CpuHogs.start();
+  hogs.push(busy);
+  await row.findElement(By.css("button[title='Converti']")).click();
+
+  // While the job runs (and the sidebar shows its activity dot), time a small command in the page.
+  const roundTrips: number[] = [];
+  let dotSeen = false;
+  const done = await until("the conversion to end", async () => {
+    const probe = await app.page<{ job: Job; dot: boolean; ms: number }>(
+      `const start = performance.now();
+       await t.invoke("fs_exists", { path: args[0] });
+       const ms = performance.now() - start;
+       return { job: window.__morfanto.getState().items[0].job ?? null,
+                dot: document.querySelector(".nav .dot") !== null, ms };`,
+      source,
+    );
+    roundTrips.push(probe.ms);
+    dotSeen ||= probe.dot;
+    const job = probe.job;
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 300_000);
+  await busy.stop();
+
+  expect(busy.count).toBeGreaterThan(0);
+  expect(done).toMatchObject({ status: "done", outputs: [join(app.home, "sotto carico.mp4")] });
+  expect(dotSeen).toBe(true);
+  // Answers delivered at idle priority took 11-53 s here while the page animated; delivered at
+  // default priority they take milliseconds, with rare outliers of a second or two on a machine
+  // loaded well beyond its cores.
+  expect(Math.max(...roundTrips)).toBeLessThan(10_000);
+}, conversionTestMs);
+
+it("a failed row shows the last line of the error and copies the whole text to the clipboard", async () => {
+  const app = await start();
+  const source = join(app.home, "vacanze.mp4");
+  writeFileSync(source, "questo non è un video\n".repeat(50));
+  const [row] = await addFiles(app, [source]);
+  await row.findElement(By.css("button[title='Converti']")).click();
+  const failed = await until("the conversion to fail", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 300_000);
+  expect(failed.status).toBe("error");
+  const error = failed.error ?? "";
+  expect(error).toContain(source);
+
+  const line = await row.findElement(By.css(".row-status .err"));
+  expect(await line.getAttribute("title")).toBe(error);
+  expect(await textOf(line)).toBe("Errore: " + error.split("\n").filter((l) => l.trim() !== "").at(-1));
+  await row.findElement(By.xpath(".//button[normalize-space()='Copia']")).click();
+  expect(await until("the clipboard", async () => (await app.invoke<string | null>("e2e_clipboard")) ?? undefined, 30_000))
+    .toBe(error);
+}, conversionTestMs);
 
 it("a long conversion stopped from its row shows cancelled and leaves no partial output", async () => {
   const app = await start();
@@ -88,7 +156,7 @@ it("a long conversion stopped from its row shows cancelled and leaves no partial
 
   // Stopped once ffmpeg has begun writing its output.
   const output = join(app.home, "lungo (1).mp4");
-  await until("ffmpeg to write the output", async () => (existsSync(output) ? true : undefined), 120_000);
+  await until("ffmpeg to write the output", async () => (existsSync(output) ? true : undefined), 300_000);
   expect((await jobOf(app))?.status).toBe("running");
   await row.findElement(By.css("button[title='Annulla']")).click();
   const ended = await until("the conversion to stop", async () => {
@@ -99,4 +167,4 @@ it("a long conversion stopped from its row shows cancelled and leaves no partial
   expect(await textOf(await row.findElement(By.css(".row-status")))).toBe("Annullato");
   expect(existsSync(output)).toBe(false);
   expect(readdirSync(app.home).filter((name) => name.startsWith("lungo"))).toEqual(["lungo.mp4"]);
-});
+}, conversionTestMs);

@@ -1,4 +1,4 @@
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 
 const read = (name: string) => readFileSync(new URL(name, import.meta.url), 'utf8');
@@ -35,6 +35,14 @@ describe('the style sheet', () => {
 
   it('gives a primary button a semi-bold text', () => {
     expect(declarations('.btn.primary')).toMatchObject({ 'font-weight': '600' });
+  });
+
+  it('runs no endless animation: it would keep the window repainting while work runs', () => {
+    const sheets = readdirSync(import.meta.dirname, { recursive: true, encoding: 'utf8' })
+      .filter((name) => name.endsWith('.css'));
+    expect(sheets).toContain('styles.css');
+    for (const name of sheets) expect(read(name), name).not.toMatch(/\binfinite\b/);
+    expect(declarations('.dot')).toMatchObject({ width: '7px', height: '7px', background: 'var(--accent)' });
   });
 
   it('draws a job label bold on one line, cut with an ellipsis', () => {

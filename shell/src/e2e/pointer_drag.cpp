@@ -13,6 +13,8 @@ namespace {
 constexpr guint tick_ms = 40;
 constexpr gint64 wait_limit_us = 60 * G_USEC_PER_SEC;
 constexpr std::size_t settle_ticks = 10;
+// While the view has not seen where the pointer is, the pointer is nudged this often (in ticks).
+constexpr int nudge_ticks = 25;
 
 struct PointerDrag {
   MainWindow* main = nullptr;
@@ -70,12 +72,20 @@ void button(bool pressed) {
   XFlush(x_display());
 }
 
-// Waits for what the view must have seen before the pointer goes on. A busy machine may take
-// long: X, GTK's drag source and the view answer each other asynchronously, and the drop lands
-// where the view last saw the pointer, not where the pointer is.
-std::function<bool()> await(PointerDrag* drag, std::function<bool()> seen) {
-  return [drag, seen = std::move(seen)] {
-    return seen() || g_get_monotonic_time() > drag->wait_deadline;
+// Waits for what the view must have seen before the pointer goes on, with the pointer at (x, y)
+// over `widget`. A busy machine may take long: X, GTK's drag source and the view answer each
+// other asynchronously, and the drop lands where the view last saw the pointer, not where the
+// pointer is. A position can also get lost among them (the view then waits for a motion that
+// never comes): while nothing is seen, the pointer is moved one pixel aside and back now and
+// then, which makes the source send its position afresh.
+std::function<bool()> await(PointerDrag* drag, GtkWidget* widget, int x, int y,
+                            std::function<bool()> seen) {
+  return [drag, widget, x, y, seen = std::move(seen), ticks = 0]() mutable {
+    if (seen() || g_get_monotonic_time() > drag->wait_deadline) return true;
+    ++ticks;
+    if (ticks % nudge_ticks == 0) move_to(widget, x + 1, y);
+    if (ticks % nudge_ticks == 1 && ticks > nudge_ticks) move_to(widget, x, y);
+    return false;
   };
 }
 
@@ -100,14 +110,14 @@ void script(PointerDrag* drag, const std::vector<PointerStep>& steps, bool relea
   for (std::size_t index = 0; index < steps.size(); ++index) {
     const PointerStep step = steps[index];
     actions.push_back(act([view, step] { move_to(view, step.x, step.y); }));
-    actions.push_back(await(drag, [drag, step, first = index == 0] {
+    actions.push_back(await(drag, view, step.x, step.y, [drag, step, first = index == 0] {
       return drag->motion_x == step.x && drag->motion_y == step.y &&
              (!first || drag->view_has_data);
     }));
   }
   if (release_on_source) {
     actions.push_back(act([source] { move_to(source, 60, 60); }));
-    actions.push_back(await(drag, [drag] { return drag->view_left; }));
+    actions.push_back(await(drag, source, 60, 60, [drag] { return drag->view_left; }));
   }
   actions.push_back(act([] { button(false); }));
   // The drop may still ask the source for its data: it goes only after a while.

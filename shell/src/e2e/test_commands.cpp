@@ -1,3 +1,4 @@
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,6 +82,17 @@ Json window_facts(MainWindow& main) {
               {"scale", gtk_widget_get_scale_factor(GTK_WIDGET(main.view))}};
 }
 
+// Answers with the text on the window's clipboard, or null when it holds none.
+void clipboard_text(std::shared_ptr<Answer> answer) {
+  gtk_clipboard_request_text(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+      [](GtkClipboard*, const gchar* text, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
+        (*answer)->json(text != nullptr ? Json(text) : Json(nullptr));
+      },
+      new std::shared_ptr<Answer>(std::move(answer)));
+}
+
 // Runs a program through the core's process runner on a thread of its own, registered under the
 // given id like every command's child, and answers when it ends.
 void run_program(const Args& args, std::shared_ptr<Answer> answer) {
@@ -123,6 +135,8 @@ bool handle_test_command(CommandCall& call, MainWindow& main) {
       answer->json(window_facts(main));
     } else if (call.name == "e2e_startup") {
       answer->json(Json{{"pageLoadedMs", test_state().page_loaded_ms}});
+    } else if (call.name == "e2e_clipboard") {
+      clipboard_text(answer);
     } else if (call.name == "e2e_run") {
       run_program(args, answer);
     } else {

@@ -54,7 +54,7 @@ describe.skipIf(!driverBuilt)('the interface over the real core', () => {
     first.store.setState({ concurrency: 5 });
     first.store.setState({ favorites: ['flac', 'mp3'] });
     first.store.setState({ concurrency: 6 });
-    await expect.poll(() => existsSync(settingsPath) && JSON.parse(readFileSync(settingsPath, 'utf8')).concurrency).toBe(6);
+    await expect.poll(() => existsSync(settingsPath) && JSON.parse(readFileSync(settingsPath, 'utf8')).concurrency, { timeout: 30_000 }).toBe(6);
     const text = readFileSync(settingsPath, 'utf8');
     expect(text).toBe(
       JSON.stringify({ outputDir: null, concurrency: 6, autoStart: false, favorites: ['flac', 'mp3'], newPreset: 'auto', lutSample: null }, null, 2),

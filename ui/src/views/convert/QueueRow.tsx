@@ -2,6 +2,7 @@ import type { MouseEvent } from 'react';
 import { fileName } from '../../shared/paths';
 import type { ConvertItem } from '../../store/state';
 import { useApp } from '../app_context';
+import { CopyButton } from '../widgets/CopyButton';
 import { Icon } from '../widgets/Icon';
 import { JobOutputs } from '../widgets/JobOutputs';
 import { JobStatus } from '../widgets/JobStatus';
@@ -18,6 +19,7 @@ function StatusLine({ item }: { item: ConvertItem }) {
         <span className="err" title={error}>
           {error}
         </span>
+        <CopyButton text={error} />
       </div>
     );
   }

@@ -62,6 +62,25 @@ describe('queue and toolbar', () => {
     const status = rows(app.view.container)[0].querySelector('.row-status .err')!;
     expect(status.textContent).toBe('FFmpeg non riesce a leggere questo file: nessuna traccia audio o video riconosciuta');
     expect(status.getAttribute('title')).toBe(status.textContent);
+    fireEvent.click(within(rows(app.view.container)[0]).getByText('Copia'));
+    await act(settle);
+    expect(await navigator.clipboard.readText()).toBe(status.textContent);
+  });
+
+  it('a failed row keeps its one line, hints the whole text and copies it without changing the selection', async () => {
+    const app = await withFiles(['/v/a.mov', '/v/b.mov']);
+    const second = app.store.getState().items[1].id;
+    act(() => app.store.setState({ selected: [second] }));
+    const error = 'Conversione non riuscita\n/home/anna/Video/vacanze.mp4: Permission denied';
+    setJobs(app, [{ status: 'error', progress: 0, error }]);
+    const row = rows(app.view.container)[0];
+    const line = row.querySelector('.row-status .err')!;
+    expect(line.textContent).toBe('Errore: /home/anna/Video/vacanze.mp4: Permission denied');
+    expect(line.getAttribute('title')).toBe(error);
+    fireEvent.click(within(row).getByText('Copia'));
+    await act(settle);
+    expect(await navigator.clipboard.readText()).toBe(error);
+    expect(app.store.getState().selected).toEqual([second]);
   });
 
   it('a deleted preset shows "?" and does not start', async () => {

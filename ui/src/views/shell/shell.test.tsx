@@ -180,6 +180,19 @@ describe('ToolLayout and ToolJobList', () => {
     expect(screen.queryByText('Pulisci')).toBeNull();
   });
 
+  it('a failed job shows the last line of its error, hints the whole text and copies it', async () => {
+    const { view, store } = renderApp(<ToolLayout type="merge" title="Unisci" intro="" />);
+    const error = 'Unione non riuscita\n/home/anna/uscita.mp4: No space left on device';
+    act(() => store.setState({ toolJobs: [{ ...toolJob('merge', 'error', 1), job: { id: 'merge:1', status: 'error', progress: 0, error } }] }));
+    const entry = view.container.querySelector('.tool-job.error') as HTMLElement;
+    const line = entry.querySelector('.row-status .err')!;
+    expect(line.textContent).toBe('Errore: /home/anna/uscita.mp4: No space left on device');
+    expect(line.getAttribute('title')).toBe(error);
+    fireEvent.click(within(entry).getByText('Copia'));
+    await act(settle);
+    expect(await navigator.clipboard.readText()).toBe(error);
+  });
+
   it('never offers to stop a running PDF job', () => {
     const { view, store } = renderApp(<ToolLayout type="pdf" title="PDF → immagini" intro="" />);
     act(() => store.setState({ toolJobs: [toolJob('pdf', 'running', 1)] }));

@@ -1,6 +1,7 @@
 import { lastLine } from '../../bridge/errors';
 import type { JobState } from '../../queue/job_types';
 import { formatDuration } from '../../shared/format';
+import { CopyButton } from './CopyButton';
 
 function runningText(job: JobState): string {
   let text = job.message ? `${job.message} · ` : '';
@@ -11,7 +12,7 @@ function runningText(job: JobState): string {
   return text;
 }
 
-/** The one-line status of a job. */
+/** The one-line status of a job; a failure's whole text is its hover hint and can be copied. */
 export function JobStatus({ job }: { job: JobState | null | undefined }) {
   if (!job) return <span className="muted">Pronto</span>;
   switch (job.status) {
@@ -26,9 +27,12 @@ export function JobStatus({ job }: { job: JobState | null | undefined }) {
     case 'error': {
       const error = job.error ?? '';
       return (
-        <span className="err" title={error}>
-          Errore: {lastLine(error)}
-        </span>
+        <>
+          <span className="err" title={error}>
+            Errore: {lastLine(error)}
+          </span>
+          <CopyButton text={error} />
+        </>
       );
     }
   }

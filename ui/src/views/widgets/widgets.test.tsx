@@ -55,6 +55,39 @@ describe('JobStatus', () => {
     expect(view.container.querySelector('span')!.getAttribute('title')).toBe(error);
     expect(view.container.querySelector('img')).toBeNull();
   });
+
+  it.each<[JobState['status'], boolean]>([
+    ['queued', false],
+    ['running', false],
+    ['done', false],
+    ['canceled', false],
+    ['error', true],
+  ])('a %s job offers a copy link: %j', (status, offered) => {
+    renderApp(<JobStatus job={job({ status, error: status === 'error' ? 'x' : undefined })} />);
+    expect(screen.queryByText('Copia') !== null).toBe(offered);
+  });
+
+  it('copies the whole error text, not just the line shown, and says so', async () => {
+    const error = 'ffmpeg: scrittura non riuscita\n/home/anna/Video/vacanze.mp4: No space left on device';
+    const { view } = renderApp(<JobStatus job={job({ status: 'error', error })} />);
+    expect(view.container.querySelector('.err')!.textContent).toBe('Errore: /home/anna/Video/vacanze.mp4: No space left on device');
+    const copy = screen.getByText('Copia');
+    expect(copy.getAttribute('title')).toBe('Copia il messaggio completo');
+    fireEvent.click(copy);
+    await act(settle);
+    expect(await navigator.clipboard.readText()).toBe(error);
+    expect(copy.textContent).toBe('Copiato');
+  });
+
+  it('a refused clipboard leaves the link as it was', async () => {
+    const write = vi.spyOn(navigator.clipboard, 'writeText').mockRejectedValue(new Error('negato'));
+    renderApp(<JobStatus job={job({ status: 'error', error: 'x' })} />);
+    fireEvent.click(screen.getByText('Copia'));
+    await act(settle);
+    expect(write).toHaveBeenCalledWith('x');
+    expect(screen.getByText('Copia')).toBeTruthy();
+    write.mockRestore();
+  });
 });
 
 describe('ProgressBar', () => {
