@@ -1,5 +1,10 @@
 # Runs the front end's production build into ui/dist, then touches the stamp file.
-#   cmake -DUI_DIR=... -DNPM=... -DSTAMP=... -P build_ui.cmake
+#   cmake -DUI_DIR=... -DNPM=... -DSTAMP=... [-DREUSE_DIST=ON] -P build_ui.cmake
+# With REUSE_DIST, an existing ui/dist is taken as it is.
+if(REUSE_DIST AND EXISTS "${UI_DIR}/dist/index.html")
+  file(TOUCH "${STAMP}")
+  return()
+endif()
 if(NOT EXISTS "${UI_DIR}/node_modules/.bin/vite")
   message(FATAL_ERROR
     "${UI_DIR}/node_modules is missing or incomplete: run `bash scripts/deps` "
