@@ -5,8 +5,8 @@ import type { OpenDialogOptions, SaveDialogOptions } from '../bridge/transport_a
 import type { JobQueue } from '../queue/job_queue';
 import type { JobListener } from '../queue/job_types';
 import { bytesToDataUrl } from '../shared/base64';
-import type { ConversionPreset } from '../tools/presets/conversion_preset';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import type { ConversionPreset } from './presets/conversion_preset';
+import type { ConversionSettings } from './presets/conversion_settings';
 import type { Capabilities } from './capabilities';
 import { SETTINGS_FILE, USER_PRESETS_FILE, type DataFiles } from './data_files';
 import type { Engines, ToolOptions } from './engines';

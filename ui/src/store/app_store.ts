@@ -2,12 +2,12 @@ import { errorText } from '../bridge/errors';
 import type { JobState } from '../queue/job_types';
 import { kindOf } from '../services/kinds';
 import type { ServiceLayer } from '../services/service_layer';
-import type { ConversionPreset, UserPreset } from '../tools/presets/conversion_preset';
+import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
 import {
   defaultSettings,
   type ConversionSettings,
-} from '../tools/presets/conversion_settings';
-import { defaultPresetForKind } from '../tools/presets/preset_rules';
+} from '../services/presets/conversion_settings';
+import { defaultPresetForKind } from '../services/presets/preset_rules';
 import { readSettings, readUserPresets } from './data_file_reading';
 import { newId } from './new_id';
 import { useSelect } from './use_select';

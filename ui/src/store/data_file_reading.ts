@@ -1,7 +1,7 @@
 // What the data files may put into the state: only known keys with the right types, so a
 // hand-edited or damaged file cannot break the window.
 import { clampConcurrency } from '../queue/job_queue';
-import type { UserPreset } from '../tools/presets/conversion_preset';
+import type { UserPreset } from '../services/presets/conversion_preset';
 import type { AppState } from './state';
 
 type SettingsPatch = Partial<Pick<AppState, 'outputDir' | 'concurrency' | 'autoStart' | 'favorites' | 'newPreset' | 'lutSample'>>;

@@ -1,9 +1,9 @@
 import type { JobState } from '../queue/job_types';
 import type { Capabilities } from '../services/capabilities';
 import type { MediaInfo } from '../services/media_info';
-import { builtinPresets } from '../tools/presets/builtin_presets';
-import type { ConversionPreset, UserPreset } from '../tools/presets/conversion_preset';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import { builtinPresets } from '../services/presets/builtin_presets';
+import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
+import type { ConversionSettings } from '../services/presets/conversion_settings';
 
 export type ViewId =
   | 'convert'

@@ -1,8 +1,8 @@
 // The conversion plan: from a probed file, its settings, its preset and the engine's names to the
 // exact ffmpeg argument lists. Pure: it runs nothing and touches no file.
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import type { ConversionSettings } from '../presets/conversion_settings';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fixed3, nearestInt, shortest } from './ffmpeg_numbers';
 import {
   EVEN_SIZE_CROP,

@@ -1,8 +1,8 @@
 // The building blocks of a conversion's ffmpeg command lines: trim window, filters, quality
 // numbers, encoder and codec arguments, metadata and the custom command's splitting.
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import type { ConversionSettings } from '../presets/conversion_settings';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fixed3, nearestInt, roundedShortest, shortest } from './ffmpeg_numbers';
 import type { PlanRequest, VideoEncoderChoice } from './plan_types';
 

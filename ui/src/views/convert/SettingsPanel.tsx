@@ -3,12 +3,12 @@ import type { Filters } from '../../bridge/core_types';
 import { formatDuration } from '../../shared/format';
 import { fileName } from '../../shared/paths';
 import type { ConvertItem } from '../../store/state';
-import type { PresetKind } from '../../tools/presets/conversion_preset';
+import type { PresetKind } from '../../services/presets/conversion_preset';
 import {
   defaultFilters,
   type ConversionSettings,
-} from '../../tools/presets/conversion_settings';
-import { presetsForKind } from '../../tools/presets/preset_rules';
+} from '../../services/presets/conversion_settings';
+import { presetsForKind } from '../../services/presets/preset_rules';
 import { useApp } from '../app_context';
 import { Field } from '../widgets/Field';
 import { FolderPicker } from '../widgets/FolderPicker';
