@@ -3,6 +3,7 @@
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
 import type { ConversionPreset } from '../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
+import { extensionOf } from '../../shared/paths';
 import { fixed3, nearestInt, shortest } from './ffmpeg_numbers';
 import {
   EVEN_SIZE_CROP,
@@ -78,12 +79,6 @@ function audioStreams(info: MediaInfo): StreamInfo[] {
   return info.streams.filter((stream) => stream.type === 'audio');
 }
 
-function extensionOfPath(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(dot + 1).toLowerCase() : '';
-}
-
 function plan(
   steps: string[][],
   outputs: string[],
@@ -108,7 +103,7 @@ function remuxPlan(
   request: PlanRequest,
   window: TrimWindow,
 ) {
-  const container = extensionOfPath(request.output);
+  const container = extensionOf(request.output);
   const refused = REFUSED_AUDIO_COPIES[container] ?? new Set<string>();
   const audio = audioStreams(info);
   const copyAudio = audio.every(

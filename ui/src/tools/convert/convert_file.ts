@@ -3,8 +3,8 @@
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import type { Capabilities } from '../../services/capabilities';
-import { extensionOf } from '../../services/kinds';
 import { probeFile } from '../../services/probe';
+import { extensionOf } from '../../shared/paths';
 import type { ConversionPreset } from '../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fileStem, outputFile, outputFolder, releaseNames } from '../naming/output_naming';
