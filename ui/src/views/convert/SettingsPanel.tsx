@@ -9,6 +9,7 @@ import {
   type ConversionSettings,
 } from '../../services/presets/conversion_settings';
 import { presetsForKind } from '../../services/presets/preset_rules';
+import { audioCodecOf } from '../../tools/convert/encoders';
 import { useApp } from '../app_context';
 import { Field } from '../widgets/Field';
 import { FolderPicker } from '../widgets/FolderPicker';
@@ -49,7 +50,6 @@ const SAMPLE_RATES: [number, string][] = [
   [48000, '48'],
   [96000, '96'],
 ];
-const NO_BITRATE_PRESETS = new Set(['m4a-alac', 'flac', 'wav', 'aiff', 'mov-prores']);
 const METADATA_FIELDS: [string, string][] = [
   ['title', 'Titolo'],
   ['artist', 'Artista'],
@@ -521,8 +521,7 @@ function AudioSection({
   const preset = store.findPreset(settings.presetId);
   const audioStreams = items[0].info?.streams.filter((stream) => stream.type === 'audio') ?? [];
   const showTracks = items.length === 1 && audioStreams.length > 1;
-  const lossless =
-    preset?.acodec === 'flac' || preset?.acodec === 'alac' || NO_BITRATE_PRESETS.has(settings.presetId);
+  const takesBitrate = audioCodecOf(preset?.acodec).bitrate;
   return (
     <Section title="Audio">
       {showTracks ? (
@@ -548,7 +547,7 @@ function AudioSection({
       {kind === 'video' || kind === 'hls' ? (
         <Toggle on={settings.mute} onChange={(on) => patch({ mute: on })} label="Rimuovi l'audio" />
       ) : null}
-      {!lossless ? (
+      {takesBitrate ? (
         <Field label="Bitrate">
           <select
             value={settings.audioBitrate}
