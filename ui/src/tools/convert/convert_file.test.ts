@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
-import { caps } from './test_support/linux_caps';
+import { caps } from '../../test/linux_caps';
 import { deferred, FakeTransport, settle } from '../../test/fake_transport';
 import { builtinPresets } from '../../services/presets/builtin_presets';
 import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
