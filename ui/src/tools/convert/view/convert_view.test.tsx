@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { JobState } from '../../queue/job_types';
-import type { Capabilities } from '../../services/capabilities';
-import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
-import { settle } from '../../test/fake_transport';
-import { renderApp } from '../../test/render_app';
+import type { JobState } from '../../../queue/job_types';
+import type { Capabilities } from '../../../services/capabilities';
+import { defaultSettings, type ConversionSettings } from '../../../services/presets/conversion_settings';
+import { settle } from '../../../test/fake_transport';
+import { renderApp } from '../../../test/render_app';
 import { ConvertView } from './ConvertView';
 import { editsSummary, hardwareLabel, selectionAfterClick } from './convert_texts';
 

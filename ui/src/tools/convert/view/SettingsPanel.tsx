@@ -1,25 +1,25 @@
 import { useState, type FormEvent } from 'react';
-import type { Filters } from '../../bridge/core_types';
-import { formatDuration } from '../../shared/format';
-import { fileName } from '../../shared/paths';
-import type { ConvertItem } from '../../store/state';
-import type { PresetKind } from '../../services/presets/conversion_preset';
+import type { Filters } from '../../../bridge/core_types';
+import { formatDuration } from '../../../shared/format';
+import { fileName } from '../../../shared/paths';
+import type { ConvertItem } from '../../../store/state';
+import type { PresetKind } from '../../../services/presets/conversion_preset';
 import {
   defaultFilters,
   type ConversionSettings,
-} from '../../services/presets/conversion_settings';
-import { presetsForKind } from '../../services/presets/preset_rules';
-import { audioCodecOf } from '../../tools/convert/encoders';
-import { useApp } from '../app_context';
-import { Field } from '../widgets/Field';
-import { FolderPicker } from '../widgets/FolderPicker';
-import { Icon } from '../widgets/Icon';
-import { NumberField } from '../widgets/NumberField';
-import { PresetSelect } from '../widgets/PresetSelect';
-import { Section } from '../widgets/Section';
-import { Slider } from '../widgets/Slider';
-import { TimeField } from '../widgets/TimeField';
-import { Toggle } from '../widgets/Toggle';
+} from '../../../services/presets/conversion_settings';
+import { presetsForKind } from '../../../services/presets/preset_rules';
+import { audioCodecOf } from '../encoders';
+import { useApp } from '../../../views/app_context';
+import { Field } from '../../../views/widgets/Field';
+import { FolderPicker } from '../../../views/widgets/FolderPicker';
+import { Icon } from '../../../views/widgets/Icon';
+import { NumberField } from '../../../views/widgets/NumberField';
+import { PresetSelect } from '../../../views/widgets/PresetSelect';
+import { Section } from '../../../views/widgets/Section';
+import { Slider } from '../../../views/widgets/Slider';
+import { TimeField } from '../../../views/widgets/TimeField';
+import { Toggle } from '../../../views/widgets/Toggle';
 import {
   audioTrackLabel,
   hardwareLabel,
