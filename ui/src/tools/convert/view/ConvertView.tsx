@@ -6,7 +6,7 @@ import { PresetSelect } from '../../../views/widgets/PresetSelect';
 import { Toggle } from '../../../views/widgets/Toggle';
 import { EditorSlot } from './EditorSlot';
 import { QueueRow } from './QueueRow';
-import { SettingsPanel } from './SettingsPanel';
+import { SettingsPanel } from './settings/SettingsPanel';
 import { isActive, selectionAfterClick } from './convert_texts';
 import './convert.css';
 

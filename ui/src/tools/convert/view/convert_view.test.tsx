@@ -230,6 +230,18 @@ describe('settings panel', () => {
     expect(screen.queryByText('Bitrate') !== null).toBe(shown);
   });
 
+  it('a user preset made from a codec without a bitrate offers no Bitrate either', async () => {
+    const app = await selectAll(['/a/x.wav']);
+    const id = app.store.getState().items[0].id;
+    act(() => app.store.changePreset([id], 'wav'));
+    const saved = await act(() => app.store.saveUserPreset('Mio WAV', app.store.getState().items[0].settings));
+    act(() => app.store.changePreset([id], saved!));
+    expect(app.store.getState().items[0].settings.presetId).toBe(saved);
+    expect(screen.queryByText('Bitrate')).toBeNull();
+    act(() => app.store.changePreset([id], 'mp3'));
+    expect(screen.queryByText('Bitrate')).not.toBeNull();
+  });
+
   it('"Traccia audio" lists the streams of a single file with two audio streams', async () => {
     const streams = [
       { index: 0, codec_type: 'video', codec_name: 'h264', width: 640, height: 360 },
