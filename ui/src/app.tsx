@@ -8,10 +8,10 @@ import { createDataFiles } from './services/data_files';
 import { pendingEngines } from './services/engines';
 import { createServiceLayer } from './services/service_layer';
 import { createAppStore, type AppStore } from './store/app_store';
-import { conversionEngines } from './tools/convert/conversion_engines';
 import { AppContext } from './views/app_context';
 import { createDropZoneHub } from './views/drop/drop_zone_hub';
 import { AppShell } from './views/shell/AppShell';
+import { toolEngines } from './views/tool_list';
 
 /** The operations a script in the web view may call to drive the store. */
 export interface PageApi {
@@ -40,7 +40,7 @@ export function startInterface(transport: Transport, root: HTMLElement): AppStor
     dialogs: getTransport,
     queue,
     caps: loadCapabilities,
-    engines: { ...pendingEngines, ...conversionEngines(getBridge) },
+    engines: { ...pendingEngines, ...toolEngines(getBridge) },
     dataFiles: createDataFiles(getBridge),
   });
   const store = createAppStore(services);

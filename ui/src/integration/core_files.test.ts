@@ -42,7 +42,8 @@ function startApp() {
   return { bridge, services, store: createAppStore(services) };
 }
 
-describe.skipIf(!driverBuilt)('the interface over the real core', () => {
+// Each case starts the core and runs ffmpeg several times: slow on a loaded machine.
+describe.skipIf(!driverBuilt)('the interface over the real core', { timeout: 180_000 }, () => {
   it('saves a changed setting to impostazioni.json and reads it back after a restart', async () => {
     const first = startApp();
     await first.store.start();

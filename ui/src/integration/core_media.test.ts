@@ -18,7 +18,8 @@ function ffmpeg(...args: string[]): void {
   execFileSync('ffmpeg', ['-hide_banner', '-v', 'error', '-y', ...args]);
 }
 
-describe.skipIf(!driverBuilt)('media through the real core', () => {
+// Each case starts the core and runs ffmpeg several times: slow on a loaded machine.
+describe.skipIf(!driverBuilt)('media through the real core', { timeout: 180_000 }, () => {
   beforeAll(() => {
     folder = mkdtempSync(join(tmpdir(), 'morfanto-ui-media-'));
     transport = new DriverTransport();

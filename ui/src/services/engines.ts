@@ -3,8 +3,8 @@
 import type { RunContext } from '../queue/job_types';
 import type { Capabilities } from './capabilities';
 import type { MediaInfo } from './media_info';
-import type { ConversionPreset } from '../tools/presets/conversion_preset';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import type { ConversionPreset } from './presets/conversion_preset';
+import type { ConversionSettings } from './presets/conversion_settings';
 
 export type ToolOptions = Record<string, unknown>;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { extensionOf, kindOf } from './kinds';
+import { kindOf } from './kinds';
 
 describe('kindOf', () => {
   it.each([
@@ -17,10 +17,5 @@ describe('kindOf', () => {
     ['.mp4', 'video'],
   ])('%j is %j', (path, kind) => {
     expect(kindOf(path)).toBe(kind);
-  });
-
-  it('reads the extension after the last dot in lower case', () => {
-    expect(extensionOf('/a/x.tar.GZ')).toBe('gz');
-    expect(extensionOf('C:\\a.b\\c')).toBe('');
   });
 });

@@ -1,4 +1,5 @@
 // File kinds by extension: they choose default presets, what drop zones take and row icons.
+import { extensionOf } from '../shared/paths';
 
 export type MediaKind = 'video' | 'audio' | 'image' | 'subtitle' | 'pdf' | 'other';
 
@@ -15,15 +16,6 @@ const KIND_EXTENSIONS: Record<Exclude<MediaKind, 'other'>, string> = {
 const KIND_OF_EXTENSION = new Map<string, MediaKind>();
 for (const [kind, list] of Object.entries(KIND_EXTENSIONS)) {
   for (const extension of list.split(' ')) KIND_OF_EXTENSION.set(extension, kind as MediaKind);
-}
-
-/** The lower-case text after the last ".", when it is not empty and holds no "." or separator. */
-export function extensionOf(path: string): string {
-  const dot = path.lastIndexOf('.');
-  if (dot < 0) return '';
-  const extension = path.slice(dot + 1);
-  if (extension === '' || /[./\\]/.test(extension)) return '';
-  return extension.toLowerCase();
 }
 
 export function kindOf(path: string): MediaKind {

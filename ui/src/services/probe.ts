@@ -22,7 +22,7 @@ export async function probeFile(bridge: SystemBridge, path: string): Promise<Med
   try {
     size = Number(await bridge.fileSize(path)) || 0;
   } catch {
-    size = 0;
+    // A size that cannot be read counts as 0.
   }
   const base: MediaInfo = { path, name: fileName(path), size, kind: kindByExtension, streams: [] };
   if (kindByExtension === 'pdf') return base;

@@ -5,8 +5,9 @@ import type { OpenDialogOptions, SaveDialogOptions } from '../bridge/transport_a
 import type { JobQueue } from '../queue/job_queue';
 import type { JobListener } from '../queue/job_types';
 import { bytesToDataUrl } from '../shared/base64';
-import type { ConversionPreset } from '../tools/presets/conversion_preset';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import type { ConversionPreset } from './presets/conversion_preset';
+import type { ConversionSettings } from './presets/conversion_settings';
+import type { AppSettings } from './app_settings';
 import type { Capabilities } from './capabilities';
 import { SETTINGS_FILE, USER_PRESETS_FILE, type DataFiles } from './data_files';
 import type { Engines, ToolOptions } from './engines';
@@ -16,16 +17,6 @@ import { probeFile } from './probe';
 export interface Dialogs {
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
-}
-
-/** The content of "impostazioni.json". */
-export interface AppSettings {
-  outputDir: string | null;
-  concurrency: number;
-  autoStart: boolean;
-  favorites: string[];
-  newPreset: string;
-  lutSample: string | null;
 }
 
 export interface ServiceDeps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fileName, folderOf, joinPath, suffixOf, withoutExtension } from './paths';
+import { extensionOf, fileName, folderOf, joinPath, suffixOf, withoutExtension } from './paths';
 
 describe('fileName', () => {
   it.each([
@@ -36,6 +36,23 @@ describe('suffixOf', () => {
     ['name.', '.'],
   ])('%j is %j', (path, expected) => {
     expect(suffixOf(path)).toBe(expected);
+  });
+});
+
+describe('extensionOf', () => {
+  it('reads the extension after the last dot in lower case', () => {
+    expect(extensionOf('/a/x.tar.GZ')).toBe('gz');
+    expect(extensionOf('C:\\a.b\\c')).toBe('');
+  });
+
+  it.each([
+    ['/a/.mp4', 'mp4', ''],
+    ['/a/Clip.MP4', 'mp4', '.MP4'],
+    ['/a/clip.mp4/', '', '.mp4'],
+    ['name.', '', '.'],
+  ])('%j has the extension %j where its suffix is %j', (path, extension, suffix) => {
+    expect(extensionOf(path)).toBe(extension);
+    expect(suffixOf(path)).toBe(suffix);
   });
 });
 

@@ -29,6 +29,19 @@ export function suffixOf(path: string): string {
   return dot > 0 ? name.slice(dot) : '';
 }
 
+/**
+ * The extension that names a file's type: the lower-case text after the path's last ".", when it
+ * is not empty and holds no "." or separator. Unlike `suffixOf` a name that starts with the dot
+ * has one (the extension of .mp4 is mp4), and a path ending in a separator has none.
+ */
+export function extensionOf(path: string): string {
+  const dot = path.lastIndexOf('.');
+  if (dot < 0) return '';
+  const extension = path.slice(dot + 1);
+  if (extension === '' || /[./\\]/.test(extension)) return '';
+  return extension.toLowerCase();
+}
+
 /** The name with a final "." and the non-dot characters after it removed. */
 export function withoutExtension(name: string): string {
   return name.replace(/\.[^.]+$/, '');

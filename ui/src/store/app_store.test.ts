@@ -3,7 +3,7 @@ import { CancelError } from '../bridge/errors';
 import type { RunContext } from '../queue/job_types';
 import { createHarness, PRESETS_PATH, SETTINGS_PATH, testCaps } from '../test/app_harness';
 import { deferred, settle } from '../test/fake_transport';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import type { ConversionSettings } from '../services/presets/conversion_settings';
 
 const SIX_DEFAULTS = {
   outputDir: null,

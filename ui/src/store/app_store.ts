@@ -2,18 +2,18 @@ import { errorText } from '../bridge/errors';
 import type { JobState } from '../queue/job_types';
 import { kindOf } from '../services/kinds';
 import type { ServiceLayer } from '../services/service_layer';
-import type { ConversionPreset, UserPreset } from '../tools/presets/conversion_preset';
+import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
 import {
   defaultSettings,
   type ConversionSettings,
-} from '../tools/presets/conversion_settings';
-import { defaultPresetForKind } from '../tools/presets/preset_rules';
-import { readSettings, readUserPresets } from './data_file_reading';
+} from '../services/presets/conversion_settings';
+import { defaultPresetForKind } from '../services/presets/preset_rules';
+import { readSettings, SETTINGS_KEYS, settingsOf } from '../services/app_settings';
+import { readUserPresets } from './data_file_reading';
 import { newId } from './new_id';
 import { useSelect } from './use_select';
 import {
   initialState,
-  SETTINGS_KEYS,
   type AppState,
   type ConvertItem,
   type ToolJob,
@@ -72,16 +72,8 @@ export function createAppStore(services: StoreServices) {
   }
 
   function saveSettings(): void {
-    const settings = {
-      outputDir: state.outputDir,
-      concurrency: state.concurrency,
-      autoStart: state.autoStart,
-      favorites: state.favorites,
-      newPreset: state.newPreset,
-      lutSample: state.lutSample,
-    };
     // A failed write is not reported; the store keeps the new values for this run.
-    services.saveAppSettings(settings).catch(() => undefined);
+    services.saveAppSettings(settingsOf(state)).catch(() => undefined);
   }
 
   function subscribe(listener: Listener): () => void {

@@ -1,9 +1,10 @@
 import type { JobState } from '../queue/job_types';
+import { initialSettings, type AppSettings } from '../services/app_settings';
 import type { Capabilities } from '../services/capabilities';
 import type { MediaInfo } from '../services/media_info';
-import { builtinPresets } from '../tools/presets/builtin_presets';
-import type { ConversionPreset, UserPreset } from '../tools/presets/conversion_preset';
-import type { ConversionSettings } from '../tools/presets/conversion_settings';
+import { builtinPresets } from '../services/presets/builtin_presets';
+import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
+import type { ConversionSettings } from '../services/presets/conversion_settings';
 
 export type ViewId =
   | 'convert'
@@ -46,10 +47,10 @@ export interface ToolJob {
   job: JobState;
 }
 
-export interface AppState {
+/** The store's state: the application settings (saved) and everything the views share. */
+export interface AppState extends AppSettings {
   view: ViewId;
   luts: unknown[];
-  lutSample: string | null;
   analyses: unknown[];
   items: ConvertItem[];
   selected: string[];
@@ -57,28 +58,12 @@ export interface AppState {
   presets: readonly ConversionPreset[];
   userPresets: UserPreset[];
   caps: Capabilities | null;
-  newPreset: string;
-  outputDir: string | null;
-  concurrency: number;
-  autoStart: boolean;
-  favorites: string[];
 }
-
-/** The state keys saved in "impostazioni.json", in the file's key order. */
-export const SETTINGS_KEYS = [
-  'outputDir',
-  'concurrency',
-  'autoStart',
-  'favorites',
-  'newPreset',
-  'lutSample',
-] as const;
 
 export function initialState(): AppState {
   return {
     view: 'convert',
     luts: [],
-    lutSample: null,
     analyses: [],
     items: [],
     selected: [],
@@ -86,10 +71,6 @@ export function initialState(): AppState {
     presets: builtinPresets,
     userPresets: [],
     caps: null,
-    newPreset: 'auto',
-    outputDir: null,
-    concurrency: 2,
-    autoStart: false,
-    favorites: ['mp4-h264', 'mp4-hevc', 'mp3', 'img-jpg', 'gif', 'm4a-aac'],
+    ...initialSettings(),
   };
 }

@@ -3,9 +3,9 @@
 // folder of frames and HLS, and X for the subtitle file.
 import { describe, expect, it } from 'vitest';
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import { builtinPresets } from '../presets/builtin_presets';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
+import { builtinPresets } from '../../services/presets/builtin_presets';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
 import { buildConversionPlan, ffmpegPrefix } from './conversion_plan';
 import { fixed3, shortest } from './ffmpeg_numbers';
 import { escapeFilterPath, qualityNumbers, splitCommandLine } from './plan_pieces';

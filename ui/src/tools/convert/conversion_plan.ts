@@ -1,8 +1,10 @@
 // The conversion plan: from a probed file, its settings, its preset and the engine's names to the
 // exact ffmpeg argument lists. Pure: it runs nothing and touches no file.
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import type { ConversionSettings } from '../presets/conversion_settings';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import type { ConversionSettings } from '../../services/presets/conversion_settings';
+import { extensionOf } from '../../shared/paths';
+import { containerOf, FALLBACK_VIDEO_ENCODER, type Container } from './encoders';
 import { fixed3, nearestInt, shortest } from './ffmpeg_numbers';
 import {
   EVEN_SIZE_CROP,
@@ -10,22 +12,21 @@ import {
   audioCodecArgs,
   chooseVideoEncoder,
   escapeFilterPath,
-  fallbackVideoEncoder,
   geometryChain,
   inputArgs,
   jpegFrameQuality,
   mayHaveOddSize,
   metadataArgs,
-  needsEvenSize,
   patternSafe,
+  qualityNumbers,
   splitCommandLine,
-  subtitleCodecFor,
   substitutePlaceholders,
   trimWindow,
   usedAudioStream,
+  videoEncoderArgs,
   type TrimWindow,
 } from './plan_pieces';
-import type { ConversionPlan, PlanRequest, VideoEncoderChoice } from './plan_types';
+import type { ConversionPlan, PlanRequest } from './plan_types';
 
 /** The start of every ffmpeg run whose progress the core reports. */
 export const ffmpegPrefix: readonly string[] = Object.freeze([
@@ -62,26 +63,12 @@ function holdsSegmentNumber(path: string): boolean {
   return false;
 }
 
-/** Audio codecs a remux copies as they are. */
-const COPYABLE_AUDIO = new Set(['aac', 'mp3', 'ac3', 'eac3', 'alac', 'opus', 'flac']);
-/** Copies that ffmpeg's muxer of the container refuses; those streams are re-encoded. */
-const REFUSED_AUDIO_COPIES: Record<string, Set<string>> = {
-  mov: new Set(['opus', 'flac']),
-  m4a: new Set(['mp3', 'eac3', 'opus', 'flac']),
-};
-
 function mainVideoStream(info: MediaInfo): StreamInfo | undefined {
   return info.streams.find((stream) => stream.type === 'video' && !stream.isCover);
 }
 
 function audioStreams(info: MediaInfo): StreamInfo[] {
   return info.streams.filter((stream) => stream.type === 'audio');
-}
-
-function extensionOfPath(path: string): string {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(dot + 1).toLowerCase() : '';
 }
 
 function plan(
@@ -108,12 +95,9 @@ function remuxPlan(
   request: PlanRequest,
   window: TrimWindow,
 ) {
-  const container = extensionOfPath(request.output);
-  const refused = REFUSED_AUDIO_COPIES[container] ?? new Set<string>();
+  const container = containerOf(extensionOf(request.output));
   const audio = audioStreams(info);
-  const copyAudio = audio.every(
-    (stream) => COPYABLE_AUDIO.has(stream.codec) && !refused.has(stream.codec),
-  );
+  const copyAudio = audio.every((stream) => container.remuxCopies.includes(stream.codec));
   const args = [
     ...ffmpegPrefix,
     '-fflags', '+genpts+discardcorrupt',
@@ -126,8 +110,7 @@ function remuxPlan(
   if (mainVideoStream(info)?.codec === 'hevc') args.push('-tag:v', 'hvc1');
   if (copyAudio) {
     args.push('-c:a', 'copy');
-    // The MP4 muxer of ffmpeg 5.1 only writes FLAC when told to accept experimental features.
-    if (container === 'mp4' && audio.some((stream) => stream.codec === 'flac')) {
+    if (container.experimentalFlac && audio.some((stream) => stream.codec === 'flac')) {
       args.push('-strict', 'experimental');
     }
   } else args.push('-c:a', 'aac', '-b:a', '192k');
@@ -204,7 +187,7 @@ function audioPlan(
   const channels = usedAudioStream(info, settings.audioTrack)?.channels;
   args.push(...audioCodecArgs(preset.acodec, settings, channels), ...metadataArgs(settings));
   if (preset.format) args.push('-f', preset.format);
-  if (preset.ext === 'm4a' || preset.ext === 'm4r') args.push('-movflags', '+faststart');
+  if (containerOf(preset.ext).fastStart) args.push('-movflags', '+faststart');
   args.push(request.output);
   return plan([args], [request.output], window.duration);
 }
@@ -221,6 +204,73 @@ function subtitleCopyArgs(info: MediaInfo): string[] {
   return args;
 }
 
+interface SubtitlePart {
+  /** Filters that draw the subtitles into the picture. */
+  pieces: string[];
+  /** The subtitle file as a second input. */
+  input: string[];
+  /** Maps and codec of the subtitle tracks written. */
+  mapping: string[];
+}
+
+/** Subtitles: drawn into the picture, a separate track from a second input, or the source's. */
+function subtitlePart(
+  info: MediaInfo,
+  settings: ConversionSettings,
+  window: TrimWindow,
+  container: Container,
+  drawn: boolean,
+): SubtitlePart {
+  const file = settings.subtitleFile;
+  if (!file) {
+    return { pieces: [], input: [], mapping: container.keepsSubtitles ? subtitleCopyArgs(info) : [] };
+  }
+  if (settings.subtitleMode === 'burn' || drawn) {
+    // After an input seek the picture starts at 0: the subtitles are shifted to the source time.
+    const shifted = window.start > 0;
+    const pieces = [
+      ...(shifted ? [`setpts=PTS+${fixed3(window.start)}/TB`] : []),
+      `subtitles=filename=${escapeFilterPath(file)}`,
+      ...(shifted ? ['setpts=PTS-STARTPTS'] : []),
+    ];
+    return { pieces, input: [], mapping: [] };
+  }
+  return {
+    pieces: [],
+    input: inputArgs(file, window),
+    mapping: ['-map', '1:0', '-c:s', container.subtitleCodec],
+  };
+}
+
+interface AudioPart {
+  muted: boolean;
+  map: string[];
+  args: string[];
+}
+
+/** The audio of a video: none when muted or absent, else the chosen track with its codec. */
+function audioPart(info: MediaInfo, settings: ConversionSettings, acodec: string | undefined): AudioPart {
+  if (settings.mute || audioStreams(info).length === 0) return { muted: true, map: [], args: ['-an'] };
+  const map =
+    settings.audioTrack === null || settings.audioTrack === undefined
+      ? ['-map', '0:a:0?']
+      : ['-map', `0:${settings.audioTrack}`];
+  const chain = audioChain(settings);
+  const channels = usedAudioStream(info, settings.audioTrack)?.channels;
+  const args = [
+    ...(chain.length > 0 ? ['-af', chain.join(',')] : []),
+    ...audioCodecArgs(acodec, settings, channels),
+  ];
+  return { muted: false, map, args };
+}
+
+/** The video bitrate arguments that keep the output under the size target (kbit/s). */
+function rateArgs(targetMB: number, duration: number, audioRate: number): string[] {
+  const total = (targetMB * 8 * 1024) / duration;
+  const rate = Math.max(50, Math.trunc((total - audioRate) * 0.95));
+  return ['-b:v', `${rate}k`, '-maxrate', `${nearestInt(rate * 1.5)}k`, '-bufsize', `${2 * rate}k`];
+}
+
 function videoPlan(
   info: MediaInfo,
   settings: ConversionSettings,
@@ -230,73 +280,39 @@ function videoPlan(
 ) {
   if (!mainVideoStream(info)) throw new Error(NO_VIDEO_TEXT);
   const isHls = preset.kind === 'hls';
-  const ext = preset.ext;
-  const encoder: VideoEncoderChoice = isHls
-    ? fallbackVideoEncoder(settings)
-    : chooseVideoEncoder(preset.vcodec, settings, request.caps, ext);
-  const acodec = isHls ? undefined : preset.acodec;
-
-  // Subtitles: drawn into the picture, or a separate track from a second input.
-  const subtitlePieces: string[] = [];
-  let extraInput: string[] = [];
-  let subtitleMapping: string[] = [];
-  if (settings.subtitleFile) {
-    if (settings.subtitleMode === 'burn' || isHls) {
-      if (window.start > 0) subtitlePieces.push(`setpts=PTS+${fixed3(window.start)}/TB`);
-      subtitlePieces.push(`subtitles=filename=${escapeFilterPath(settings.subtitleFile)}`);
-      if (window.start > 0) subtitlePieces.push('setpts=PTS-STARTPTS');
-    } else {
-      extraInput = inputArgs(settings.subtitleFile, window);
-      subtitleMapping = ['-map', '1:0', '-c:s', subtitleCodecFor(ext)];
-    }
-  } else if (ext === 'mkv') {
-    subtitleMapping = subtitleCopyArgs(info);
-  }
+  const container = containerOf(preset.ext);
+  // HLS names no codecs: the fallback encoders, whatever the preset says.
+  const encoder = isHls
+    ? FALLBACK_VIDEO_ENCODER
+    : chooseVideoEncoder(preset.vcodec, settings.hwAccel, request.caps);
+  const quality = qualityNumbers(settings.quality);
+  const subtitles = subtitlePart(info, settings, window, container, isHls);
+  const audio = audioPart(info, settings, isHls ? undefined : preset.acodec);
 
   const chain = [
     ...geometryChain(settings),
-    ...subtitlePieces,
+    ...subtitles.pieces,
     ...speedFilter(window),
     ...(settings.fps !== 'keep' ? [`fps=${shortest(settings.fps)}`] : []),
   ];
-  if (encoder.pixFmt && !encoder.name.includes('videotoolbox')) {
-    // These encoders refuse an odd width or height in 4:2:0.
-    if (needsEvenSize(encoder.name) && mayHaveOddSize(info, settings)) chain.push(EVEN_SIZE_CROP);
+  if (encoder.pixFmt) {
+    if (encoder.evenSize && mayHaveOddSize(info, settings)) chain.push(EVEN_SIZE_CROP);
     chain.push(`format=${encoder.pixFmt}`);
   }
   const chainArgs = chain.length > 0 ? ['-vf', chain.join(',')] : [];
 
-  const hasAudio = audioStreams(info).length > 0;
-  const muted = settings.mute || !hasAudio;
-  let audioMap: string[] = [];
-  let audioArgs: string[];
-  if (muted) audioArgs = ['-an'];
-  else {
-    audioMap =
-      settings.audioTrack === null || settings.audioTrack === undefined
-        ? ['-map', '0:a:0?']
-        : ['-map', `0:${settings.audioTrack}`];
-    const audio = audioChain(settings);
-    const channels = usedAudioStream(info, settings.audioTrack)?.channels;
-    audioArgs = [
-      ...(audio.length > 0 ? ['-af', audio.join(',')] : []),
-      ...audioCodecArgs(acodec, settings, channels),
-    ];
-  }
-
   const input = inputArgs(request.input, window);
-  const head = [...ffmpegPrefix, ...input, ...extraInput];
-  const maps = ['-map', '0:v:0', ...audioMap];
-  const fastStart = ext === 'mp4' || ext === 'mov' || ext === 'm4v' ? ['-movflags', '+faststart'] : [];
+  const head = [...ffmpegPrefix, ...input, ...subtitles.input];
+  const maps = ['-map', '0:v:0', ...audio.map];
 
   if (isHls) {
     const outDir = request.outDir ?? '';
     if (holdsSegmentNumber(outDir)) throw new Error(HLS_FOLDER_TEXT);
     const playlist = `${outDir}/index.m3u8`;
     const args = [
-      ...head, ...maps, ...chainArgs, ...encoder.args,
+      ...head, ...maps, ...chainArgs, ...videoEncoderArgs(encoder, quality, container),
       '-g', '48', '-sc_threshold', '0',
-      ...audioArgs,
+      ...audio.args,
       '-f', 'hls', '-hls_time', '6', '-hls_playlist_type', 'vod',
       '-hls_segment_filename', `${outDir}/segment_%03d.ts`,
       playlist,
@@ -304,74 +320,41 @@ function videoPlan(
     return plan([args], [playlist], window.duration, [outDir]);
   }
 
-  const metadata = metadataArgs(settings);
+  const tail = [
+    ...audio.args,
+    ...metadataArgs(settings),
+    ...(container.fastStart ? ['-movflags', '+faststart'] : []),
+    request.output,
+  ];
   const target = settings.targetSizeMB;
-  if (target !== null && target !== undefined && target > 0 && window.duration > 0) {
-    const audioRate = muted ? 0 : settings.audioBitrate;
-    const total = (target * 8 * 1024) / window.duration;
-    const rate = Math.max(50, Math.trunc((total - audioRate) * 0.95));
-    const stripped = stripQualityArgs(encoder.args);
-    const rateArgs = [
-      '-b:v', `${rate}k`,
-      '-maxrate', `${nearestInt(rate * 1.5)}k`,
-      '-bufsize', `${2 * rate}k`,
-    ];
-    if (encoder.twoPassCapable) {
-      const log = `${request.tmpDir}/passlog`;
-      const first = [
-        ...ffmpegPrefix, ...input, '-map', '0:v:0', ...chainArgs, ...stripped, ...rateArgs,
-        '-pass', '1', '-passlogfile', log, '-an',
-        '-f', passOneMuxer(encoder.name, ext), request.nullDevice,
-      ];
-      const second = [
-        ...head, ...maps, ...subtitleMapping, ...chainArgs, ...stripped, ...rateArgs,
-        '-pass', '2', '-passlogfile', log, ...audioArgs, ...metadata, ...fastStart,
-        request.output,
-      ];
-      return plan([first, second], [request.output], window.duration);
-    }
+  if (target === null || target === undefined || !(target > 0) || !(window.duration > 0)) {
     const args = [
-      ...head, ...maps, ...subtitleMapping, ...chainArgs, ...stripped, ...rateArgs,
-      ...audioArgs, ...metadata, ...fastStart, request.output,
+      ...head, ...maps, ...subtitles.mapping, ...chainArgs,
+      ...videoEncoderArgs(encoder, quality, container), ...tail,
     ];
     return plan([args], [request.output], window.duration);
   }
 
-  const args = [
-    ...head, ...maps, ...subtitleMapping, ...chainArgs, ...encoder.args,
-    ...audioArgs, ...metadata, ...fastStart, request.output,
+  // A size target: the bitrate replaces the encoder's quality arguments.
+  const video = [
+    ...videoEncoderArgs(encoder, quality, container, false),
+    ...rateArgs(target, window.duration, audio.muted ? 0 : settings.audioBitrate),
   ];
-  return plan([args], [request.output], window.duration);
-}
-
-/**
- * The muxer that the first pass writes through. ffmpeg repeats or drops frames by the output
- * muxer's timing rules (into MP4 a picture that starts after the sound gets a repeated first
- * frame), and a second pass with more frames than the first fails; so the first pass goes
- * through the same muxer as the second, into the null device.
- */
-const PASS_ONE_MUXERS: Record<string, string> = {
-  mp4: 'mp4',
-  mov: 'mov',
-  m4v: 'ipod',
-  mkv: 'matroska',
-};
-
-function passOneMuxer(encoder: string, ext: string): string {
-  if (encoder === 'libvpx-vp9') return 'webm';
-  return Object.hasOwn(PASS_ONE_MUXERS, ext) ? PASS_ONE_MUXERS[ext] : 'null';
-}
-
-const QUALITY_FLAGS = new Set(['-crf', '-q:v', '-cq', '-global_quality', '-b:v', '-rc', '-qp_i', '-qp_p']);
-
-/** The encoder's arguments without its quality flags and their values. */
-function stripQualityArgs(args: string[]): string[] {
-  const kept: string[] = [];
-  for (let at = 0; at < args.length; at++) {
-    if (QUALITY_FLAGS.has(args[at])) at++;
-    else kept.push(args[at]);
+  if (!encoder.twoPass) {
+    const args = [...head, ...maps, ...subtitles.mapping, ...chainArgs, ...video, ...tail];
+    return plan([args], [request.output], window.duration);
   }
-  return kept;
+  const log = `${request.tmpDir}/passlog`;
+  const first = [
+    ...ffmpegPrefix, ...input, '-map', '0:v:0', ...chainArgs, ...video,
+    '-pass', '1', '-passlogfile', log, '-an',
+    '-f', encoder.passOneMuxer ?? container.passOneMuxer, request.nullDevice,
+  ];
+  const second = [
+    ...head, ...maps, ...subtitles.mapping, ...chainArgs, ...video,
+    '-pass', '2', '-passlogfile', log, ...tail,
+  ];
+  return plan([first, second], [request.output], window.duration);
 }
 
 export function buildConversionPlan(

@@ -3,10 +3,10 @@
 import { describe, expect, it } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
-import { caps } from './test_support/linux_caps';
+import { caps } from '../../test/linux_caps';
 import { deferred, FakeTransport, settle } from '../../test/fake_transport';
-import { builtinPresets } from '../presets/builtin_presets';
-import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
+import { builtinPresets } from '../../services/presets/builtin_presets';
+import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
 import { fileStem, outputFolder, releaseNames, uniquePath } from '../naming/output_naming';
 import { convertFile } from './convert_file';
 import { extractFrame, makeThumbnail } from './frame_grabs';

@@ -3,20 +3,19 @@
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import type { Capabilities } from '../../services/capabilities';
-import { extensionOf } from '../../services/kinds';
 import { probeFile } from '../../services/probe';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import type { ConversionSettings } from '../presets/conversion_settings';
+import { extensionOf } from '../../shared/paths';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fileStem, outputFile, outputFolder, releaseNames } from '../naming/output_naming';
 import { buildConversionPlan } from './conversion_plan';
+import { containerOf } from './encoders';
 import { runImagePreset } from './image_preset';
 
 export const IMAGE_SOURCE_TEXT =
   'Per le immagini scegli un formato immagine (o usa lo strumento Slideshow)';
 export const PDF_SOURCE_TEXT = 'Per i PDF usa lo strumento "PDF → immagini"';
 const UNREADABLE_TEXT = 'FFmpeg non riesce a leggere questo file';
-
-const REMUX_CONTAINERS = new Set(['mp4', 'mov', 'mkv', 'm4a']);
 
 function outputExtension(source: string, settings: ConversionSettings, preset: ConversionPreset) {
   if (preset.kind === 'custom') {
@@ -25,7 +24,7 @@ function outputExtension(source: string, settings: ConversionSettings, preset: C
   }
   if (preset.kind === 'remux') {
     const ext = extensionOf(source);
-    return REMUX_CONTAINERS.has(ext) ? ext : 'mp4';
+    return containerOf(ext).remuxTarget ? ext : 'mp4';
   }
   return preset.ext;
 }

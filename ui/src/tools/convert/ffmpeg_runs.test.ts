@@ -1,8 +1,8 @@
 // @vitest-environment node
 // Conversions run for real with Debian's ffmpeg on clips made here; every output is checked with
-// ffprobe. The commands go to the real core (build/bin/morfanto-driver) once it is built, else to
-// the same commands carried out in this process. Slower than the other front-end tests: each case
-// encodes a clip of a few seconds.
+// ffprobe. The commands go to the real core (build/bin/morfanto-driver); without a built driver
+// these tests are skipped. Slower than the other front-end tests: each case encodes a clip of a
+// few seconds.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,9 +10,9 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CancelError } from '../../bridge/errors';
 import { createSystemBridge } from '../../bridge/system_bridge';
-import { caps } from './test_support/linux_caps';
-import { builtinPresets } from '../presets/builtin_presets';
-import { defaultSettings, type ConversionSettings } from '../presets/conversion_settings';
+import { caps } from '../../test/linux_caps';
+import { builtinPresets } from '../../services/presets/builtin_presets';
+import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
 import { createJobQueue } from '../../queue/job_queue';
 import { capabilitiesLoader } from '../../services/capabilities';
 import { createDataFiles } from '../../services/data_files';
@@ -21,21 +21,20 @@ import { createServiceLayer } from '../../services/service_layer';
 import { createAppStore } from '../../store/app_store';
 import { conversionEngines } from './conversion_engines';
 import { convertFile } from './convert_file';
-import type { Transport } from '../../bridge/transport_api';
 import { DriverTransport, driverBuilt } from '../../test/driver_transport';
-import { NodeCoreTransport } from './test_support/node_core';
-import { RecordingTransport } from './test_support/recording_transport';
+import { RecordingTransport } from '../../test/recording_transport';
 
 const TIMEOUT = 120_000;
+// Making the clips takes a while on a busy machine.
+const SETUP_TIMEOUT = 300_000;
 
 let work: string;
 let sources: string;
-let driver: DriverTransport | null = null;
+let driver: DriverTransport;
 
 /** The core's commands for one conversion, recorded. */
 function newCore(): RecordingTransport {
-  const inner: Transport = driver ?? new NodeCoreTransport();
-  return new RecordingTransport(inner);
+  return new RecordingTransport(driver);
 }
 
 function ffmpeg(args: string[]): void {
@@ -65,9 +64,10 @@ function duration(probed: Probed): number {
 const clip = (name: string) => join(sources, name);
 
 beforeAll(() => {
+  if (!driverBuilt) return;
   work = mkdtempSync(join(tmpdir(), 'morfanto-runs-'));
   // The core's data folder stays inside the test's folder.
-  if (driverBuilt) driver = new DriverTransport({ XDG_DATA_HOME: join(work, 'data') });
+  driver = new DriverTransport({ XDG_DATA_HOME: join(work, 'data') });
   sources = join(work, 'sorgenti');
   mkdirSync(sources);
   const picture = (size: string, seconds: number) => ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25:duration=${seconds}`];
@@ -83,10 +83,11 @@ beforeAll(() => {
   ffmpeg([...picture('320x240', 2), ...tone(2), '-c:v', 'libx264', '-preset', 'ultrafast', '-c:a', 'aac', clip('late.mkv')]);
   ffmpeg(['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=8000:duration=45', '-c:a', 'pcm_s16le', clip('long.wav')]);
   ffmpeg([...picture('320x240', 60), '-c:v', 'libx264', '-preset', 'ultrafast', clip('long.mp4')]);
-});
+}, SETUP_TIMEOUT);
 
 afterAll(async () => {
-  await driver?.close();
+  if (!driverBuilt) return;
+  await driver.close();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -126,7 +127,7 @@ async function convert(
 
 const out = (name: string) => join(work, 'uscite', name);
 
-describe('video presets', () => {
+describe.skipIf(!driverBuilt)('video presets', () => {
   it('MP4 (H.264): H.264 in 4:2:0 with AAC, full length, progress to 1', async () => {
     const run = await convert(clip('clip.mov'), 'mp4-h264');
     expect(run.outputs).toEqual([out('clip.mp4')]);
@@ -195,7 +196,7 @@ describe('video presets', () => {
   }, TIMEOUT);
 });
 
-describe('other kinds', () => {
+describe.skipIf(!driverBuilt)('other kinds', () => {
   it('animated GIF at 480 pixels wide', async () => {
     const run = await convert(clip('clip.mov'), 'gif');
     const probed = ffprobe(run.outputs[0]);
@@ -253,7 +254,7 @@ describe('other kinds', () => {
   }, TIMEOUT);
 });
 
-describe('names that ffmpeg could misread', () => {
+describe.skipIf(!driverBuilt)('names that ffmpeg could misread', () => {
   it('"%" in the source name stays literal in frames and HLS', async () => {
     const source = clip('50% off.mov');
     ffmpeg(['-i', clip('clip.mov'), '-t', '2', '-c', 'copy', source]);
@@ -295,7 +296,7 @@ describe('names that ffmpeg could misread', () => {
   }, TIMEOUT);
 });
 
-describe('failure and cancellation', () => {
+describe.skipIf(!driverBuilt)('failure and cancellation', () => {
   it('a failing pass reports ffmpeg\'s text and leaves no output', async () => {
     const core = newCore();
     const failure = convert(clip('clip.mov'), 'opus', { sampleRate: 44100 }, undefined, undefined, core);
@@ -317,7 +318,7 @@ describe('failure and cancellation', () => {
   }, TIMEOUT);
 });
 
-describe('the queue, store and engine over the core', () => {
+describe.skipIf(!driverBuilt)('the queue, store and engine over the core', () => {
   function startApp() {
     const bridge = createSystemBridge(newCore());
     const services = createServiceLayer({

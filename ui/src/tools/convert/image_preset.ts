@@ -3,8 +3,8 @@ import type { ImageJob } from '../../bridge/core_types';
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { MediaInfo } from '../../services/media_info';
 import { joinPath } from '../../shared/paths';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import { defaultFilters, type ConversionSettings } from '../presets/conversion_settings';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import { defaultFilters, type ConversionSettings } from '../../services/presets/conversion_settings';
 import { fixed3, nearestInt } from './ffmpeg_numbers';
 
 function sizeOrNull(value: number | null | undefined): number | null {

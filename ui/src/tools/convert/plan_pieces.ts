@@ -1,10 +1,18 @@
 // The building blocks of a conversion's ffmpeg command lines: trim window, filters, quality
 // numbers, encoder and codec arguments, metadata and the custom command's splitting.
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import type { ConversionPreset } from '../presets/conversion_preset';
-import type { ConversionSettings } from '../presets/conversion_settings';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
+import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fixed3, nearestInt, roundedShortest, shortest } from './ffmpeg_numbers';
-import type { PlanRequest, VideoEncoderChoice } from './plan_types';
+import {
+  audioCodecOf,
+  FALLBACK_VIDEO_ENCODER,
+  VIDEO_ENCODERS,
+  type Container,
+  type EncoderCaps,
+  type QualityNumbers,
+  type VideoEncoder,
+} from './encoders';
 
 export interface TrimWindow {
   start: number;
@@ -145,13 +153,6 @@ export function mayHaveOddSize(info: MediaInfo, settings: ConversionSettings): b
   return width % 2 !== 0 || height % 2 !== 0;
 }
 
-/** The encoders of 4:2:0 video that refuse an odd frame size. */
-const EVEN_SIZE_ENCODERS = new Set(['libx264', 'libx265', 'libsvtav1', 'wmv2']);
-
-export function needsEvenSize(encoder: string): boolean {
-  return EVEN_SIZE_ENCODERS.has(encoder);
-}
-
 /** Drops a last odd row or column. */
 export const EVEN_SIZE_CROP = 'crop=trunc(iw/2)*2:trunc(ih/2)*2';
 
@@ -183,7 +184,7 @@ function held(value: number, low: number, high: number): number {
 }
 
 /** The quality numbers of each encoder family, from the 0..100 quality setting. */
-export function qualityNumbers(quality: number) {
+export function qualityNumbers(quality: number): QualityNumbers {
   const q = held(quality, 0, 100);
   const crf = held(nearestInt(35 - 0.19 * q), 0, 51);
   return {
@@ -201,177 +202,39 @@ export function jpegFrameQuality(imageQuality: number): number {
   return held(nearestInt(31 - 0.29 * imageQuality), 2, 31);
 }
 
-const HARDWARE_KINDS = ['videotoolbox', 'nvenc', 'qsv', 'amf'];
-
-function hardwareEncoder(
-  family: 'h264' | 'hevc',
-  settings: ConversionSettings,
-  caps: PlanRequest['caps'],
-): string | null {
-  if (!settings.hwAccel) return null;
-  for (const kind of HARDWARE_KINDS) {
-    const name = `${family}_${kind}`;
-    if (caps.hwEncoders.includes(name)) return name;
-  }
-  return null;
-}
-
-function hardwareQualityArgs(name: string, quality: ReturnType<typeof qualityNumbers>): string[] {
-  const crf = String(quality.crf);
-  if (name.endsWith('videotoolbox')) return ['-q:v', String(quality.videotoolbox)];
-  if (name.endsWith('nvenc')) return ['-rc', 'vbr', '-cq', crf, '-b:v', '0'];
-  if (name.endsWith('qsv')) return ['-global_quality', crf];
-  if (name.endsWith('amf')) return ['-rc', 'cqp', '-qp_i', crf, '-qp_p', crf];
-  return [];
-}
-
-/** libx264 with "-crf" alone: the encoder of presets that name no video codec. */
-export function fallbackVideoEncoder(settings: ConversionSettings): VideoEncoderChoice {
-  const { crf } = qualityNumbers(settings.quality);
-  return {
-    name: 'libx264',
-    args: ['-c:v', 'libx264', '-crf', String(crf)],
-    twoPassCapable: true,
-    pixFmt: 'yuv420p',
-  };
-}
-
+/**
+ * The encoder of a preset's `vcodec`: a tested hardware encoder of the family when hardware is
+ * asked for, else the family's first usable software encoder; the fallback for no or an unknown
+ * family.
+ */
 export function chooseVideoEncoder(
   vcodec: string | undefined,
-  settings: ConversionSettings,
-  caps: PlanRequest['caps'],
-  ext: string,
-): VideoEncoderChoice {
-  const quality = qualityNumbers(settings.quality);
-  const hevcTag = ext === 'mp4' || ext === 'mov' ? ['-tag:v', 'hvc1'] : [];
-  const yuv420p = 'yuv420p';
-  switch (vcodec) {
-    case 'h264': {
-      const hardware = hardwareEncoder('h264', settings, caps);
-      if (hardware) {
-        return {
-          name: hardware,
-          args: ['-c:v', hardware, ...hardwareQualityArgs(hardware, quality)],
-          twoPassCapable: false,
-          pixFmt: yuv420p,
-        };
-      }
-      return {
-        name: 'libx264',
-        args: ['-c:v', 'libx264', '-preset', 'medium', '-crf', String(quality.crf)],
-        twoPassCapable: true,
-        pixFmt: yuv420p,
-      };
-    }
-    case 'hevc': {
-      const hardware = hardwareEncoder('hevc', settings, caps);
-      if (hardware) {
-        return {
-          name: hardware,
-          args: ['-c:v', hardware, ...hardwareQualityArgs(hardware, quality), ...hevcTag],
-          twoPassCapable: false,
-          pixFmt: yuv420p,
-        };
-      }
-      return {
-        name: 'libx265',
-        args: [
-          '-c:v', 'libx265', '-preset', 'medium', '-crf', String(quality.x265),
-          '-x265-params', 'log-level=error', ...hevcTag,
-        ],
-        twoPassCapable: false,
-        pixFmt: yuv420p,
-      };
-    }
-    case 'av1':
-      if (caps.av1Encoder === 'libsvtav1') {
-        return {
-          name: 'libsvtav1',
-          args: ['-c:v', 'libsvtav1', '-preset', '8', '-crf', String(quality.av1)],
-          twoPassCapable: false,
-          pixFmt: yuv420p,
-        };
-      }
-      return {
-        name: 'libaom-av1',
-        args: [
-          '-c:v', 'libaom-av1', '-crf', String(quality.av1), '-b:v', '0',
-          '-cpu-used', '6', '-row-mt', '1',
-        ],
-        twoPassCapable: false,
-        pixFmt: yuv420p,
-      };
-    case 'vp9':
-      return {
-        name: 'libvpx-vp9',
-        args: [
-          '-c:v', 'libvpx-vp9', '-crf', String(quality.vp9), '-b:v', '0', '-row-mt', '1',
-          '-deadline', 'good', '-cpu-used', '4',
-        ],
-        twoPassCapable: true,
-        pixFmt: yuv420p,
-      };
-    case 'prores': {
-      const profile = String(quality.proresProfile);
-      if (settings.hwAccel && caps.hwEncoders.includes('prores_videotoolbox')) {
-        return {
-          name: 'prores_videotoolbox',
-          args: ['-c:v', 'prores_videotoolbox', '-profile:v', profile],
-          twoPassCapable: false,
-        };
-      }
-      return {
-        name: 'prores_ks',
-        args: ['-c:v', 'prores_ks', '-profile:v', profile, '-vendor', 'apl0'],
-        twoPassCapable: false,
-        pixFmt: 'yuv422p10le',
-      };
-    }
-    case 'mpeg4':
-      return {
-        name: 'mpeg4',
-        args: ['-c:v', 'mpeg4', '-q:v', String(quality.qscale), '-vtag', 'xvid'],
-        twoPassCapable: false,
-        pixFmt: yuv420p,
-      };
-    case 'wmv2':
-      return {
-        name: 'wmv2',
-        args: ['-c:v', 'wmv2', '-q:v', String(quality.qscale)],
-        twoPassCapable: false,
-        pixFmt: yuv420p,
-      };
-    case 'mpeg2':
-      return {
-        name: 'mpeg2video',
-        args: [
-          '-c:v', 'mpeg2video', '-q:v', String(quality.qscale),
-          '-maxrate', '9000k', '-bufsize', '1835k',
-        ],
-        twoPassCapable: false,
-        pixFmt: yuv420p,
-      };
-    default:
-      return fallbackVideoEncoder(settings);
-  }
+  hwAccel: boolean,
+  caps: EncoderCaps,
+): VideoEncoder {
+  const family = VIDEO_ENCODERS.filter((encoder) => encoder.family === vcodec);
+  const hardware = hwAccel
+    ? family.find((encoder) => encoder.hardware && caps.hwEncoders.includes(encoder.name))
+    : undefined;
+  const software = family.find((encoder) => !encoder.hardware && (encoder.usable?.(caps) ?? true));
+  return hardware ?? software ?? FALLBACK_VIDEO_ENCODER;
 }
 
-const BITRATE_CODECS: Record<string, string> = {
-  aac: 'aac',
-  mp3: 'libmp3lame',
-  opus: 'libopus',
-  vorbis: 'libvorbis',
-  wmav2: 'wmav2',
-  mp2: 'mp2',
-};
-
-const LOSSLESS_CODECS: Record<string, string> = {
-  flac: 'flac',
-  alac: 'alac',
-  pcm: 'pcm_s16le',
-  pcm_s16le: 'pcm_s16le',
-  pcm_s16be: 'pcm_s16be',
-};
+/** "-c:v" and the encoder's arguments; `withQuality` false leaves the quality to a bitrate. */
+export function videoEncoderArgs(
+  encoder: VideoEncoder,
+  quality: QualityNumbers,
+  container: Container,
+  withQuality = true,
+): string[] {
+  return [
+    '-c:v',
+    encoder.name,
+    ...encoder.lead,
+    ...(withQuality ? encoder.quality(quality) : []),
+    ...encoder.trail(quality, container),
+  ];
+}
 
 /**
  * Codec, bitrate, sample rate and channels. `sourceChannels` is the channel count of the audio
@@ -382,20 +245,14 @@ export function audioCodecArgs(
   settings: ConversionSettings,
   sourceChannels?: number,
 ): string[] {
-  const bitrate = ['-b:a', `${nearestInt(settings.audioBitrate)}k`];
-  let args: string[];
-  if (acodec !== undefined && acodec in LOSSLESS_CODECS) args = ['-c:a', LOSSLESS_CODECS[acodec]];
-  else if (acodec !== undefined && acodec in BITRATE_CODECS) {
-    args = ['-c:a', BITRATE_CODECS[acodec], ...bitrate];
-  } else args = ['-c:a', 'aac', ...bitrate];
+  const codec = audioCodecOf(acodec);
+  const args = ['-c:a', codec.encoder];
+  if (codec.bitrate) args.push('-b:a', `${nearestInt(settings.audioBitrate)}k`);
   if (typeof settings.sampleRate === 'number') args.push('-ar', shortest(settings.sampleRate));
-  else if (acodec === 'mp2') args.push('-ar', '48000');
+  else if (codec.keptRate !== undefined) args.push('-ar', shortest(codec.keptRate));
   if (settings.channels !== 'keep') args.push('-ac', shortest(settings.channels));
-  else if (sourceChannels !== undefined && sourceChannels > 2) {
-    // ffmpeg 5.1: libopus takes a surround source only with its channel count given (5.1(side)
-    // becomes 5.1), and wmav2 encodes at most two channels.
-    if (acodec === 'opus') args.push('-ac', shortest(sourceChannels));
-    else if (acodec === 'wmav2') args.push('-ac', '2');
+  else if (sourceChannels !== undefined && sourceChannels > 2 && codec.surroundChannels) {
+    args.push('-ac', shortest(codec.surroundChannels(sourceChannels)));
   }
   return args;
 }
@@ -421,13 +278,6 @@ export function metadataArgs(settings: ConversionSettings): string[] {
     args.push('-metadata', `${key}=${text}`);
   }
   return args;
-}
-
-/** The codec of a separate subtitle track in a container of this extension. */
-export function subtitleCodecFor(ext: string): string {
-  if (ext === 'mkv') return 'srt';
-  if (ext === 'webm') return 'webvtt';
-  return 'mov_text';
 }
 
 /**

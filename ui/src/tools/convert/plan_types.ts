@@ -1,4 +1,4 @@
-import type { Capabilities } from '../../services/capabilities';
+import type { EncoderCaps } from './encoders';
 
 /** The ffmpeg runs of one conversion and what they make. */
 export interface ConversionPlan {
@@ -21,12 +21,5 @@ export interface PlanRequest {
   baseName: string;
   tmpDir: string;
   nullDevice: string;
-  caps: Pick<Capabilities, 'hwEncoders' | 'av1Encoder'>;
-}
-
-export interface VideoEncoderChoice {
-  name: string;
-  args: string[];
-  twoPassCapable: boolean;
-  pixFmt?: string;
+  caps: EncoderCaps;
 }

@@ -1,7 +1,7 @@
 import { useApp } from '../app_context';
 import { useDragging, useDropZone } from '../drop/use_drop_zone';
 import { Icon } from '../widgets/Icon';
-import type { ConversionPreset } from '../../tools/presets/conversion_preset';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
 
 function FavouriteTile({ preset }: { preset: ConversionPreset }) {
   const { store } = useApp();

@@ -1,8 +1,8 @@
 import { useApp } from '../app_context';
 import { Icon } from '../widgets/Icon';
 import { hasActivity } from './activity';
+import { VIEWS } from '../tool_list';
 import { Logo } from './Logo';
-import { VIEWS } from './view_table';
 
 export function Sidebar() {
   const { store } = useApp();

@@ -1,4 +1,4 @@
-import type { ConversionPreset } from '../../tools/presets/conversion_preset';
+import type { ConversionPreset } from '../../services/presets/conversion_preset';
 
 export interface ExtraOption {
   value: string;

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { JobState } from '../../queue/job_types';
 import { renderApp } from '../../test/render_app';
 import { settle } from '../../test/fake_transport';
-import { builtinPresets } from '../../tools/presets/builtin_presets';
+import { builtinPresets } from '../../services/presets/builtin_presets';
 import { Field } from './Field';
 import { FilePicker } from './FilePicker';
 import { FolderPicker } from './FolderPicker';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readSettings } from './data_file_reading';
+import { readSettings } from './app_settings';
 
 describe('readSettings', () => {
   it.each([

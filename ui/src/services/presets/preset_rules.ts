@@ -1,4 +1,4 @@
-import type { MediaKind } from '../../services/kinds';
+import type { MediaKind } from '../kinds';
 import type { ConversionPreset } from './conversion_preset';
 
 /** The preset a new file of this kind gets while the choice is automatic. */

@@ -1,5 +1,5 @@
 // Passes every call on to another transport and keeps what was asked and answered.
-import type { Transport, TransportChannel } from '../../../bridge/transport_api';
+import type { Transport, TransportChannel } from '../bridge/transport_api';
 
 export interface RecordedAnswer {
   command: string;

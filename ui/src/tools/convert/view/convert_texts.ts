@@ -1,11 +1,11 @@
 // What the Convert view computes from the store before drawing: selection, kinds and the texts of
 // rows and panel.
-import type { Capabilities } from '../../services/capabilities';
-import type { MediaKind } from '../../services/kinds';
-import type { MediaInfo, StreamInfo } from '../../services/media_info';
-import { formatDuration, formatSize } from '../../shared/format';
-import type { ConversionSettings } from '../../tools/presets/conversion_settings';
-import type { ConvertItem } from '../../store/state';
+import type { Capabilities } from '../../../services/capabilities';
+import type { MediaKind } from '../../../services/kinds';
+import type { MediaInfo, StreamInfo } from '../../../services/media_info';
+import { formatDuration, formatSize } from '../../../shared/format';
+import type { ConversionSettings } from '../../../services/presets/conversion_settings';
+import type { ConvertItem } from '../../../store/state';
 
 export interface ClickModifiers {
   toggle: boolean;

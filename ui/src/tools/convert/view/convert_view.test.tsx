@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { JobState } from '../../queue/job_types';
-import type { Capabilities } from '../../services/capabilities';
-import { defaultSettings, type ConversionSettings } from '../../tools/presets/conversion_settings';
-import { settle } from '../../test/fake_transport';
-import { renderApp } from '../../test/render_app';
+import type { JobState } from '../../../queue/job_types';
+import type { Capabilities } from '../../../services/capabilities';
+import { defaultSettings, type ConversionSettings } from '../../../services/presets/conversion_settings';
+import { settle } from '../../../test/fake_transport';
+import { renderApp } from '../../../test/render_app';
 import { ConvertView } from './ConvertView';
 import { editsSummary, hardwareLabel, selectionAfterClick } from './convert_texts';
 
@@ -247,6 +247,18 @@ describe('settings panel', () => {
     const app = await selectAll(['/v/y.mov']);
     act(() => app.store.changePreset([app.store.getState().items[0].id], presetId));
     expect(screen.queryByText('Bitrate') !== null).toBe(shown);
+  });
+
+  it('a user preset made from a codec without a bitrate offers no Bitrate either', async () => {
+    const app = await selectAll(['/a/x.wav']);
+    const id = app.store.getState().items[0].id;
+    act(() => app.store.changePreset([id], 'wav'));
+    const saved = await act(() => app.store.saveUserPreset('Mio WAV', app.store.getState().items[0].settings));
+    act(() => app.store.changePreset([id], saved!));
+    expect(app.store.getState().items[0].settings.presetId).toBe(saved);
+    expect(screen.queryByText('Bitrate')).toBeNull();
+    act(() => app.store.changePreset([id], 'mp3'));
+    expect(screen.queryByText('Bitrate')).not.toBeNull();
   });
 
   it('"Traccia audio" lists the streams of a single file with two audio streams', async () => {

@@ -1,12 +1,12 @@
 import type { MouseEvent } from 'react';
-import { fileName } from '../../shared/paths';
-import type { ConvertItem } from '../../store/state';
-import { useApp } from '../app_context';
-import { CopyButton } from '../widgets/CopyButton';
-import { Icon } from '../widgets/Icon';
-import { JobOutputs } from '../widgets/JobOutputs';
-import { JobStatus } from '../widgets/JobStatus';
-import { ProgressBar } from '../widgets/ProgressBar';
+import { fileName } from '../../../shared/paths';
+import type { ConvertItem } from '../../../store/state';
+import { useApp } from '../../../views/app_context';
+import { CopyButton } from '../../../views/widgets/CopyButton';
+import { Icon } from '../../../views/widgets/Icon';
+import { JobOutputs } from '../../../views/widgets/JobOutputs';
+import { JobStatus } from '../../../views/widgets/JobStatus';
+import { ProgressBar } from '../../../views/widgets/ProgressBar';
 import { editsSummary, isActive, metaLine } from './convert_texts';
 
 const KIND_ICONS = new Set(['audio', 'image', 'video']);

@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
-import { useApp } from '../app_context';
-import { FolderPicker } from '../widgets/FolderPicker';
-import { Icon } from '../widgets/Icon';
-import { PresetSelect } from '../widgets/PresetSelect';
-import { Toggle } from '../widgets/Toggle';
+import { useApp } from '../../../views/app_context';
+import { FolderPicker } from '../../../views/widgets/FolderPicker';
+import { Icon } from '../../../views/widgets/Icon';
+import { PresetSelect } from '../../../views/widgets/PresetSelect';
+import { Toggle } from '../../../views/widgets/Toggle';
 import { EditorSlot } from './EditorSlot';
 import { QueueRow } from './QueueRow';
-import { SettingsPanel } from './SettingsPanel';
+import { SettingsPanel } from './settings/SettingsPanel';
 import { isActive, selectionAfterClick } from './convert_texts';
 import './convert.css';
 

@@ -1,5 +1,5 @@
 // The capabilities of a Linux machine with Debian's ffmpeg, no hardware encoders and speech.
-import type { Capabilities } from '../../../services/capabilities';
+import type { Capabilities } from '../services/capabilities';
 
 export const caps: Capabilities = {
   ffmpegVersion: 'ffmpeg',

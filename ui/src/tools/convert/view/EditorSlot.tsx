@@ -1,4 +1,4 @@
-import type { ConvertItem } from '../../store/state';
+import type { ConvertItem } from '../../../store/state';
 
 /**
  * Where the crop and trim editor of one file opens. The editor is a view of its own; until it
