@@ -1,19 +1,19 @@
-// The interface's views in sidebar order. A tool is its folder under tools/ (engine, view/ and
-// the record in index.ts) and one line here: the sidebar, the content area and the engines handed
+// The interface's views in sidebar order. A tool is its engine under tools/<tool>/, its view and
+// record (index.ts) under views/<tool>/, and one line here: the sidebar, the content area and the engines handed
 // to the service layer all read this list.
 import type { SystemBridge } from '../bridge/system_bridge';
 import type { Engines } from '../services/engines';
-import { analyzeTool } from '../tools/analyze';
-import { convertTool } from '../tools/convert';
-import { extractTool } from '../tools/extract';
-import { lutTool } from '../tools/lut';
-import { mergeTool } from '../tools/merge';
-import { ocrTool } from '../tools/ocr';
-import { pdfTool } from '../tools/pdf';
-import { slideshowTool } from '../tools/slideshow';
-import { splitTool } from '../tools/split';
-import { transcribeTool } from '../tools/transcribe';
-import { ttsTool } from '../tools/tts';
+import { analyzeTool } from './analyze';
+import { convertTool } from './convert';
+import { extractTool } from './extract';
+import { lutTool } from './lut';
+import { mergeTool } from './merge';
+import { ocrTool } from './ocr';
+import { pdfTool } from './pdf';
+import { slideshowTool } from './slideshow';
+import { splitTool } from './split';
+import { transcribeTool } from './transcribe';
+import { ttsTool } from './tts';
 import { SettingsView } from './shell/SettingsView';
 import type { ToolRecord } from './tool_record';
 

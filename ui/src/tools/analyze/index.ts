@@ -1,5 +1,0 @@
-// "Analisi audio" analyses the sound of audio files. Not built yet: its view is its heading alone,
-// and its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../../views/tool_record';
-
-export const analyzeTool = pendingTool('analyze', 'Analisi audio');

@@ -1,5 +1,0 @@
-// "Preset → LUT" turns photo-editing presets into colour look-up tables. Not built yet: its view is
-// its heading alone, and its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../../views/tool_record';
-
-export const lutTool = pendingTool('lut', 'Preset → LUT');

@@ -1,5 +1,0 @@
-// "Slideshow" makes a video from pictures. Not built yet: its view is its heading alone, and its
-// work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../../views/tool_record';
-
-export const slideshowTool = pendingTool('slideshow', 'Slideshow');

@@ -1,5 +1,0 @@
-// "Dividi" splits a file into parts. Not built yet: its view is its heading alone, and its work
-// fails with the service layer's "not available yet" text.
-import { pendingTool } from '../../views/tool_record';
-
-export const splitTool = pendingTool('split', 'Dividi');

@@ -1,5 +1,0 @@
-// "Testo → voce" speaks text into a sound file. Not built yet: its view is its heading alone, and
-// its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../../views/tool_record';
-
-export const ttsTool = pendingTool('tts', 'Testo → voce');

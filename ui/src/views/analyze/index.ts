@@ -1,0 +1,5 @@
+// "Analisi audio" analyses the sound of audio files. Not built yet: its view is its heading alone,
+// and its work fails with the service layer's "not available yet" text.
+import { pendingTool } from '../tool_record';
+
+export const analyzeTool = pendingTool('analyze', 'Analisi audio');

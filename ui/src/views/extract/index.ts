@@ -1,0 +1,5 @@
+// "Estrai tracce" takes streams out of a file. Not built yet: its view is its heading alone, and
+// its work fails with the service layer's "not available yet" text.
+import { pendingTool } from '../tool_record';
+
+export const extractTool = pendingTool('extract', 'Estrai tracce');

@@ -1,0 +1,5 @@
+// "PDF → immagini" turns PDF pages into images. Not built yet: its view is its heading alone, and
+// its work fails with the service layer's "not available yet" text.
+import { pendingTool } from '../tool_record';
+
+export const pdfTool = pendingTool('pdf', 'PDF → immagini');
