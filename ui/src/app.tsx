@@ -9,6 +9,7 @@ import { pendingEngines } from './services/engines';
 import { createServiceLayer } from './services/service_layer';
 import { createAppStore, type AppStore } from './store/app_store';
 import { conversionEngines } from './tools/convert/conversion_engines';
+import { lutPreviewEngine } from './tools/lut/lut_preview';
 import { AppContext } from './views/app_context';
 import { createDropZoneHub } from './views/drop/drop_zone_hub';
 import { AppShell } from './views/shell/AppShell';
@@ -40,7 +41,7 @@ export function startInterface(transport: Transport, root: HTMLElement): AppStor
     dialogs: getTransport,
     queue,
     caps: loadCapabilities,
-    engines: { ...pendingEngines, ...conversionEngines(getBridge) },
+    engines: { ...pendingEngines, ...conversionEngines(getBridge), ...lutPreviewEngine(getBridge) },
     dataFiles: createDataFiles(getBridge),
   });
   const store = createAppStore(services);
