@@ -3,7 +3,24 @@
 namespace morfanto {
 namespace {
 
-const char* type_name(const Json& value) {
+std::string expected(const char* what, const Json& value) {
+  return std::string("atteso ") + what + ", trovato " + json_type_name(value);
+}
+
+// Only a number the JSON reader kept as unsigned was written without fraction, exponent and sign.
+bool is_u32(const Json& value) {
+  return value.is_number_unsigned() && value.get<std::uint64_t>() <= 4294967295u;
+}
+
+// Names the number found, since every number has the same type name.
+std::string expected_u32(const char* what, const Json& value) {
+  if (value.is_number()) return std::string("atteso ") + what + ", trovato " + value.dump();
+  return expected(what, value);
+}
+
+}  // namespace
+
+const char* json_type_name(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
       return "null";
@@ -23,23 +40,6 @@ const char* type_name(const Json& value) {
       return "un numero";
   }
 }
-
-std::string expected(const char* what, const Json& value) {
-  return std::string("atteso ") + what + ", trovato " + type_name(value);
-}
-
-// Only a number the JSON reader kept as unsigned was written without fraction, exponent and sign.
-bool is_u32(const Json& value) {
-  return value.is_number_unsigned() && value.get<std::uint64_t>() <= 4294967295u;
-}
-
-// Names the number found, since every number has the same type name.
-std::string expected_u32(const char* what, const Json& value) {
-  if (value.is_number()) return std::string("atteso ") + what + ", trovato " + value.dump();
-  return expected(what, value);
-}
-
-}  // namespace
 
 std::string command_not_found_text(const std::string& name) {
   return "Comando " + name + " non trovato";

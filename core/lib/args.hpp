@@ -49,6 +49,9 @@ class Args {
   const CommandCall& call_;
 };
 
+// How argument errors name the kind of a JSON value: "un testo", "un numero", "null" and so on.
+const char* json_type_name(const Json& value);
+
 // The shell's text for a call that no command takes.
 std::string command_not_found_text(const std::string& name);
 

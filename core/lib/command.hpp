@@ -41,7 +41,7 @@ const CommandTable& command_table();
 void add_process_commands(CommandTable& table);  // kill_process
 void add_file_commands(CommandTable& table);     // fs_*, data_dir, reveal, open_path
 void add_media_commands(CommandTable& table);  // ffmpeg_*, ffprobe, test_encoder, ocr, tts, voices
-void add_library_commands(CommandTable& table);  // hald_identity, hald_read, spectrum
+void add_library_commands(CommandTable& table);     // image_*, lut_preview, hald_*, spectrum
 void add_transcribe_commands(CommandTable& table);  // transcribe
 
 }  // namespace morfanto

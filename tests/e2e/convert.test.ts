@@ -168,3 +168,45 @@ it("a long conversion stopped from its row shows cancelled and leaves no partial
   expect(existsSync(output)).toBe(false);
   expect(readdirSync(app.home).filter((name) => name.startsWith("lungo"))).toEqual(["lungo.mp4"]);
 }, conversionTestMs);
+
+it("converts a photo with an image preset: a thumbnail in its row, then a smaller JPEG beside it", async () => {
+  const app = await start();
+  const source = join(app.home, "foto di gruppo.png");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=1600x1200", "-frames:v", "1", source]);
+  const [row] = await addFiles(app, [source]);
+
+  // The thumbnail of a picture comes from the core's image_thumb.
+  const thumb = await until("the thumbnail", async () => {
+    const images = await row.findElements(By.css(".thumb img"));
+    return images.length === 1 ? images[0] : undefined;
+  }, 60_000);
+  expect(await thumb.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,\/9j\//);
+
+  await row.click();
+  const presetSelect = await app.driver.findElement(By.css(".settings-panel select"));
+  await presetSelect.findElement(By.css("option[value='img-jpg']")).click();
+  expect(await textOf(await row.findElement(By.css(".chip")))).toBe("JPEG");
+  // Short side 720 and black and white, set in the settings panel.
+  const panel = await app.driver.findElement(By.css(".settings-panel"));
+  await panel.findElement(By.css("option[value='720']")).click();
+  await panel.findElement(By.xpath(".//label[contains(@class, 'toggle')][span[text()='Bianco e nero']]")).click();
+  await until("the settings to reach the item", async () => {
+    const settings = await app.page<{ resolution: string; imageFilters: { grayscale: boolean } }>(
+      "return window.__morfanto.getState().items[0].settings;");
+    return settings.resolution === "720" && settings.imageFilters.grayscale ? true : undefined;
+  }, 10_000);
+  await row.findElement(By.css("button[title='Converti']")).click();
+
+  const done = await until("the conversion to end", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 120_000);
+  const output = join(app.home, "foto di gruppo.jpg");
+  expect(done).toMatchObject({ status: "done", progress: 1, outputs: [output] });
+  const probed = ffprobe(output) as unknown as { streams: { codec_name: string; width: number; height: number; pix_fmt: string }[] };
+  expect(probed.streams[0]).toMatchObject({ codec_name: "mjpeg", width: 960, height: 720 });
+  // Grey: the three channels of a pixel are equal (within JPEG's rounding).
+  const rgb = execFileSync("ffmpeg", ["-v", "error", "-i", output, "-vf", "crop=1:1:480:200", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+  expect(Math.max(...rgb) - Math.min(...rgb)).toBeLessThanOrEqual(3);
+  expect(readdirSync(app.home).filter((name) => name.startsWith("foto"))).toEqual(["foto di gruppo.jpg", "foto di gruppo.png"]);
+}, conversionTestMs);

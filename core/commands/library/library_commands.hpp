@@ -9,5 +9,8 @@ namespace morfanto::library {
 Command hald_identity_command();
 Command hald_read_command();
 Command spectrum_command();
+Command image_thumb_command();
+Command lut_preview_command();
+Command image_process_command();
 
 }  // namespace morfanto::library

@@ -1,13 +1,6 @@
 // The identity HALD image: every entry of an identity table of level² entries per axis as one
 // 16-bit RGB pixel, in the table's own order, in a square of level³ pixels a side.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,6 +8,7 @@
 #include "imaging/convert.hpp"
 #include "imaging/decode/limits.hpp"
 #include "imaging/encode.hpp"
+#include "imaging/encode/temporary_beside.hpp"
 #include "lut/lut.hpp"
 #include "text.hpp"
 
@@ -68,26 +62,6 @@ Status make_parent_folders(const std::filesystem::path& path) {
   return Unit{};
 }
 
-// Creates a fresh, empty file beside `path` whose name ends with the path's own file name, so
-// that its extension names the same format. Returns its path.
-Result<std::string> create_temporary_beside(const std::filesystem::path& path) {
-  static std::atomic<std::uint64_t> counter{0};
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    const std::string name = ".morfanto-" + decimal(static_cast<std::uint64_t>(::getpid())) + "-" +
-                             decimal(counter.fetch_add(1)) + "-" + path.filename().string();
-    const std::string candidate = (folder / name).string();
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
-    error = errno;
-  }
-  return Error(system_error_text(error));
-}
-
 }  // namespace
 
 Status hald_identity(const std::string& path, std::uint32_t level) {
@@ -100,14 +74,12 @@ Status hald_identity(const std::string& path, std::uint32_t level) {
 
   // Written under another name and renamed when complete, so a failed or interrupted write never
   // leaves a truncated image under the chosen name.
-  auto temporary = create_temporary_beside(path);
+  auto temporary = imaging::create_temporary_beside(path);
   if (!temporary) return std::move(temporary).error().context(kSaveFailed);
   Status saved = imaging::save_by_extension(image.value(), temporary.value());
-  if (saved && std::rename(temporary->c_str(), path.c_str()) != 0) {
-    saved = Error(system_error_text(errno));
-  }
+  if (saved) saved = imaging::move_into_place(temporary.value(), path);
   if (!saved) {
-    ::unlink(temporary->c_str());
+    imaging::discard_temporary(temporary.value());
     return std::move(saved).error().context(kSaveFailed);
   }
   return Unit{};

@@ -1,5 +1,6 @@
-// "Preset → LUT" turns photo-editing presets into colour look-up tables. Not built yet: its view is
-// its heading alone, and its work fails with the service layer's "not available yet" text.
+// "Preset → LUT" turns photo-editing presets into colour look-up tables. Its view is not built yet
+// (its heading alone); the before/after preview of a ".cube" on a sample image already runs.
+import { lutPreviewEngine } from '../../tools/lut/lut_preview';
 import { pendingTool } from '../tool_record';
 
-export const lutTool = pendingTool('lut', 'Preset → LUT');
+export const lutTool = { ...pendingTool('lut', 'Preset → LUT'), engine: lutPreviewEngine };
