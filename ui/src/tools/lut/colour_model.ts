@@ -186,12 +186,26 @@ export function presetColourModel(values: PresetValues): { fn: ColourFn; report:
   const weights = new Float64Array(8);
   const hslScratch = new Float64Array(3);
 
+  const scale = multiplier / norm;
+  // A grid varies red fastest: green and blue repeat from one call to the next.
+  let lastG = NaN;
+  let lastB = NaN;
+  let softG = 0;
+  let softB = 0;
+
   const fn: ColourFn = (inR, inG, inB, out) => {
     // 1–2: linear light with white balance and exposure, back to sRGB with a soft shoulder.
-    const scale = multiplier / norm;
+    if (inG !== lastG) {
+      lastG = inG;
+      softG = soft(srgbEncode(srgbDecode(inG) * gainG * scale));
+    }
+    if (inB !== lastB) {
+      lastB = inB;
+      softB = soft(srgbEncode(srgbDecode(inB) * gainB * scale));
+    }
     let r = soft(srgbEncode(srgbDecode(inR) * gainR * scale));
-    let g = soft(srgbEncode(srgbDecode(inG) * gainG * scale));
-    let b = soft(srgbEncode(srgbDecode(inB) * gainB * scale));
+    let g = softG;
+    let b = softB;
 
     if (contrast !== 0) {
       r = applyContrast(r);
