@@ -71,6 +71,11 @@ const NUMERIC_SETTINGS = [
   ...REGIONS.flat(), 'SplitToningBalance', 'ColorGradeBlending',
 ];
 
+/** A tone amount's share at luma y: lifting acts on what is below white, lowering on what is above black. */
+function toneWeight(amount: number, y: number): number {
+  return amount > 0 ? amount * (1 - y) : amount * y;
+}
+
 export const NO_ADJUSTMENT_NOTE =
   "Il preset non contiene regolazioni di colore o tono: la LUT non cambia l'immagine.";
 
@@ -215,12 +220,11 @@ export function presetColourModel(values: PresetValues): { fn: ColourFn; report:
 
     if (tones) {
       const y = luma(r, g, b);
-      const w = (v: number) => (v > 0 ? v * (1 - y) : v * y);
       const delta =
-        0.45 * w(hl) * smoothstep(0.45, 0.95, y) +
-        0.45 * w(sh) * (1 - smoothstep(0.05, 0.55, y)) +
-        0.35 * w(wh) * smoothstep(0.7, 1, y) +
-        0.35 * w(bl) * (1 - smoothstep(0, 0.3, y));
+        0.45 * toneWeight(hl, y) * smoothstep(0.45, 0.95, y) +
+        0.45 * toneWeight(sh, y) * (1 - smoothstep(0.05, 0.55, y)) +
+        0.35 * toneWeight(wh, y) * smoothstep(0.7, 1, y) +
+        0.35 * toneWeight(bl, y) * (1 - smoothstep(0, 0.3, y));
       const target = clamp01(y + delta);
       if (y > 1e-4) {
         const ratio = target / y;
@@ -269,7 +273,8 @@ export function presetColourModel(values: PresetValues): { fn: ColourFn; report:
       l += 0.3 * dl * Math.min(1, 1.5 * s) * (dl > 0 ? 1 - l : l) * 2;
     }
 
-    for (const primary of primaries) {
+    for (let at = 0; at < primaries.length; at++) {
+      const primary = primaries[at];
       const dist = Math.abs(((h - primary.centre + 540) % 360) - 180);
       const c = dist < 90 ? Math.cos(((dist / 90) * Math.PI) / 2) : 0;
       const w = c * c;
