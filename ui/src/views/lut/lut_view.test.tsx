@@ -13,9 +13,10 @@ const PLAIN = 's = { title = "Niente", value = { settings = { Clarity2012 = 20, 
 
 /** The view over the real engines and service layer, with the fake shell's disk beneath. */
 function renderLut(files: Record<string, string> = {}) {
-  let bridge: SystemBridge | undefined;
-  const app = renderApp(<LutView />, { files, engines: lutEngines(() => bridge!) });
-  bridge = createSystemBridge(app.transport);
+  // The engines reach the harness's fake shell through a bridge of their own, made once it exists.
+  const shell: { bridge?: SystemBridge } = {};
+  const app = renderApp(<LutView />, { files, engines: lutEngines(() => shell.bridge!) });
+  shell.bridge = createSystemBridge(app.transport);
   app.transport
     .on('fs_exists', (args) => app.disk.has(args.path as string))
     .on('fs_size', (args) => (app.disk.get(args.path as string) ?? '').length)
