@@ -82,7 +82,8 @@ describe.skipIf(!driverBuilt)('LUT engines through the real core', () => {
     for (const output of [results[0].output!, results[2].output!]) {
       const reading = libraryReading(output);
       expect(reading.size).toBe(17);
-      expect(reading.data).toEqual(dataRows(output).flat().map(Math.fround));
+      // Both sides as the 32-bit floats they stand for (the reader prints each one's shortest form).
+      expect(reading.data.map(Math.fround)).toEqual(dataRows(output).flat().map(Math.fround));
     }
   });
 
@@ -145,8 +146,7 @@ describe.skipIf(!driverBuilt)('LUT engines through the real core', () => {
       "L'immagine deve essere quadrata (è 512×400): esportala senza ritagliare né ridimensionare",
     );
     const dot = join(folder, 'punto.png');
-    execFileSync('ffmpeg', ['-hide_banner', '-v', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=red:s=1x1',
-      '-frames:v', '1', dot]);
+    execFileSync('convert', ['-size', '1x1', 'xc:red', dot]);
     await expect(lutFromHald(bridge, dot, 33, join(folder, 'y.cube'))).rejects.toThrow(
       "L'immagine è troppo piccola per una HALD: esportala a dimensione originale (512×512)",
     );
