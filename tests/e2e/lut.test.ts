@@ -3,7 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
+import { By, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
 
@@ -18,6 +18,9 @@ afterAll(async () => {
 const PRESET = `<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:Description
   crs:Exposure2012="+0.50" crs:Saturation="+30" crs:Clarity2012="+15"><crs:Name><rdf:Alt>
   <rdf:li xml:lang="x-default">Estate calda</rdf:li></rdf:Alt></crs:Name></rdf:Description></rdf:RDF></x:xmpmeta>`;
+
+/** The element's text as the page holds it, laid out or not yet. */
+const textOf = (element: WebElement) => element.getAttribute("textContent");
 
 /** Drops files at the centre of the first element the selector finds, through the shell's drag. */
 async function dropOn(selector: string, paths: string[]): Promise<void> {
@@ -59,22 +62,22 @@ it("turns a dropped preset into a card and a .cube file, with a before/after pre
   await dropOn(".lut-panel:not([hidden]) .filepick", [preset, join(app.home, "foto.jpg")]);
   const names = await until("the dropped preset", async () => {
     const rows = await app.driver.findElements(By.css(".lut-panel:not([hidden]) .filelist .fname"));
-    return rows.length > 0 ? Promise.all(rows.map((row) => row.getText())) : undefined;
+    return rows.length > 0 ? Promise.all(rows.map(textOf)) : undefined;
   }, 30_000);
   expect(names).toEqual(["estate calda.xmp"]);
 
   await app.driver.findElement(By.xpath("//button[normalize-space()='Crea LUT']")).click();
   const card = await until("the card", async () => (await app.driver.findElements(By.css(".lut-card")))[0], 60_000);
-  expect(await card.findElement(By.css("h3")).getText()).toBe("Estate calda");
+  expect(await textOf(await card.findElement(By.css("h3")))).toBe("Estate calda");
   const chips = await card.findElements(By.css(".ok-chip"));
-  expect(await Promise.all(chips.map((chip) => chip.getText()))).toEqual(["Esposizione", "Saturazione"]);
-  expect(await card.findElement(By.css(".warn-chip")).getText()).toBe("Chiarezza");
+  expect(await Promise.all(chips.map(textOf))).toEqual(["Esposizione", "Saturazione"]);
+  expect(await textOf(await card.findElement(By.css(".warn-chip")))).toBe("Chiarezza");
   const cube = join(app.home, "Estate calda.cube");
   expect(existsSync(cube)).toBe(true);
   const lines = readFileSync(cube, "utf8").split("\n");
   expect(lines.slice(0, 3)).toEqual(['TITLE "Estate calda"', "# Creato con Morfanto", "LUT_3D_SIZE 33"]);
   expect(lines).toHaveLength(5 + 33 ** 3 + 1);
-  expect(await card.getText()).toContain("Scegli un'immagine di prova qui sopra");
+  expect(await textOf(card)).toContain("Scegli un'immagine di prova qui sopra");
 
   await app.driver.findElement(By.css(".sample-line button")).click();
   await answerOpenDialog(sample);
@@ -89,7 +92,10 @@ it("turns a dropped preset into a card and a .cube file, with a before/after pre
     { alt: "Con la LUT", width: 900 },
     { alt: "Originale", width: 900 },
   ]);
-  expect(await app.driver.findElement(By.css(".sample-line")).getText()).toContain("prova è.png");
+  expect(await textOf(await app.driver.findElement(By.css(".sample-line")))).toContain("prova è.png");
+  if (process.env.MORFANTO_SCREENSHOTS) {
+    writeFileSync(join(process.env.MORFANTO_SCREENSHOTS, "lut.png"), await app.driver.takeScreenshot(), "base64");
+  }
   const saved = await app.page<string | null>("return window.__morfanto.getState().lutSample;");
   expect(saved).toBe(sample);
 });
