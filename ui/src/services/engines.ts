@@ -8,6 +8,17 @@ import type { ConversionSettings } from './presets/conversion_settings';
 
 export type ToolOptions = Record<string, unknown>;
 
+/** One preset's outcome in the LUT tool: the ".cube" written and its report, or the failure. */
+export interface LutResult {
+  file: string;
+  name: string;
+  output?: string;
+  applied: string[];
+  ignored: string[];
+  notes: string[];
+  error?: string;
+}
+
 export interface Engines {
   convertFile(
     path: string,
@@ -27,9 +38,9 @@ export interface Engines {
   ocr(options: ToolOptions, context: RunContext): Promise<string[]>;
   tts(options: ToolOptions, context: RunContext): Promise<string[]>;
   analyze(path: string): Promise<unknown>;
-  lutFromPresets(files: string[], size: number, outputDir: string | null): Promise<unknown>;
-  haldIdentity(path: string): Promise<unknown>;
-  lutFromHald(haldPath: string, size: number, output: string): Promise<unknown>;
+  lutFromPresets(files: string[], size: number, outputDir: string | null): Promise<LutResult[]>;
+  haldIdentity(path: string): Promise<string>;
+  lutFromHald(haldPath: string, size: number, output: string): Promise<string>;
   lutPreview(image: string, cube: string): Promise<{ before: string; after: string }>;
 }
 

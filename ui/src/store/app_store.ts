@@ -10,6 +10,7 @@ import {
 import { defaultPresetForKind } from '../services/presets/preset_rules';
 import { readSettings, SETTINGS_KEYS, settingsOf } from '../services/app_settings';
 import { readUserPresets } from './data_file_reading';
+import { lutCardActions } from './lut_cards';
 import { newId } from './new_id';
 import { useSelect } from './use_select';
 import {
@@ -34,6 +35,7 @@ export type StoreServices = Pick<
   | 'appSettings'
   | 'saveAppSettings'
   | 'analyze'
+  | 'lutPreview'
 >;
 
 export type Patch = Partial<AppState>;
@@ -353,5 +355,6 @@ export function createAppStore(services: StoreServices) {
       await Promise.all(paths.map((path) => services.analyze(path)));
     },
     start,
+    ...lutCardActions({ getState, setState }, services),
   };
 }

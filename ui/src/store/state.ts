@@ -5,6 +5,7 @@ import type { MediaInfo } from '../services/media_info';
 import { builtinPresets } from '../services/presets/builtin_presets';
 import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
 import type { ConversionSettings } from '../services/presets/conversion_settings';
+import type { LutCard } from './lut_cards';
 
 export type ViewId =
   | 'convert'
@@ -50,7 +51,7 @@ export interface ToolJob {
 /** The store's state: the application settings (saved) and everything the views share. */
 export interface AppState extends AppSettings {
   view: ViewId;
-  luts: unknown[];
+  luts: LutCard[];
   analyses: unknown[];
   items: ConvertItem[];
   selected: string[];

@@ -1,6 +1,12 @@
-// "Preset → LUT" turns photo-editing presets into colour look-up tables. Its view is not built yet
-// (its heading alone); the before/after preview of a ".cube" on a sample image already runs.
-import { lutPreviewEngine } from '../../tools/lut/lut_preview';
-import { pendingTool } from '../tool_record';
+// "Preset → LUT": photo-editing presets turned into ".cube" colour look-up tables, by the colour
+// model or from a HALD image graded in the editor itself, with before/after previews.
+import { lutEngines } from '../../tools/lut/lut_engines';
+import type { ToolRecord } from '../tool_record';
+import { LutView } from './LutView';
 
-export const lutTool = { ...pendingTool('lut', 'Preset → LUT'), engine: lutPreviewEngine };
+export const lutTool: ToolRecord = {
+  id: 'lut',
+  label: 'Preset → LUT',
+  View: LutView,
+  engine: lutEngines,
+};
