@@ -152,6 +152,8 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
         draggable={false}
         onLoad={(event) => {
           const shown = event.currentTarget;
+          // A picture that decoded to nothing tells no size.
+          if (!shown.naturalWidth || !shown.naturalHeight) return;
           const size = { width: shown.naturalWidth, height: shown.naturalHeight };
           setNatural((known) => known ?? fallbackNaturalSize({ width: info?.width, height: info?.height }, size));
         }}
