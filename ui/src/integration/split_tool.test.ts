@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
 import type { RunContext } from '../queue/job_types';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
-import { codecsOf, durationOf, ffmpeg, h264, picture, tagsOf, tone } from '../test/media_clips';
+import { codecsOf, durationOf, ffmpeg, h264, picture, tagsOf, tone, videoDurationOf } from '../test/media_clips';
 import { splitFile, type SplitOptions } from '../tools/split/split_file';
 
 let work: string;
@@ -68,7 +68,7 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     const folder = join(outputDir, 'film - parti');
     expect(outputs).toEqual(lengths.map((_, n) => join(folder, `film_00${n}.mp4`)));
     outputs.forEach((path, n) => {
-      expect(Math.abs(durationOf(path) - lengths[n])).toBeLessThanOrEqual(FRAME + 0.03);
+      expect(Math.abs(videoDurationOf(path) - lengths[n])).toBeLessThanOrEqual(FRAME + 0.001);
       expect(codecsOf(path)).toEqual(['video:h264', 'audio:aac']);
     });
   });

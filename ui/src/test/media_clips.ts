@@ -32,6 +32,12 @@ export function durationOf(path: string): number {
   return Number(ffprobe(path).format.duration);
 }
 
+/** The picture's own length (the container's may be longer by the last sound frame). */
+export function videoDurationOf(path: string): number {
+  const result = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries', 'stream=duration', '-of', 'csv=p=0', path]);
+  return Number(result.stdout.toString().trim());
+}
+
 /** "type:codec" of every stream, in order. */
 export function codecsOf(path: string): string[] {
   return ffprobe(path).streams.map((stream) => `${stream.codec_type}:${stream.codec_name}`);

@@ -80,7 +80,10 @@ async function splitByCue(
   const tracks = sheet.tracks;
   if (tracks.length === 0) throw new Error(NO_TRACKS_TEXT);
   const format = CUE_COPY_FORMATS.has(ext) && !options.reencode ? ext : 'flac';
-  const codec = format === ext && !options.reencode ? ['-c:a', 'copy'] : toolAudioArgs(format);
+  // A FLAC stream copied out of a longer file keeps that file's length in its STREAMINFO header;
+  // the FLAC encoder is lossless, so FLAC tracks are always encoded afresh.
+  const copy = format === ext && !options.reencode && format !== 'flac';
+  const codec = copy ? ['-c:a', 'copy'] : toolAudioArgs(format);
   const outputs: string[] = [];
   for (let k = 0; k < tracks.length; k++) {
     const track = tracks[k];
@@ -123,7 +126,7 @@ async function splitIntoSegments(
   context: RunContext,
   { folder, duration, ext }: Target,
 ): Promise<void> {
-  const pattern = joinPath(folder, `${fileStem(file)}_%03d.${ext}`);
+  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(fileStem(file))}_%03d.${ext}`);
   const length = Math.max(1, options.segmentSeconds || 60);
   const times = options.times ?? [];
   let segmentOption: string[];
@@ -151,7 +154,7 @@ async function splitIntoSegments(
     [
       ...ffmpegPrefix, '-i', file, '-map', '0:v:0?', '-map', '0:a?', ...codec, '-f', 'segment',
       ...segmentOption, ...(info.kind === 'video' ? ['-segment_time_delta', '0.05'] : []),
-      '-reset_timestamps', '1', literalForPattern(pattern),
+      '-reset_timestamps', '1', pattern,
     ],
     { duration, signal: context.signal, onProgress: (fraction) => context.onProgress(fraction) },
   );
