@@ -1,5 +1,5 @@
-// The crop and trim editor in the real window: opened on a queued clip by a double click, a trim
-// typed into its fields and applied, and the conversion that follows keeps only that stretch.
+// The crop and trim editor in the real window: opened on a queued clip from its row, a trim
+// set with its keys and applied, and the conversion that follows keeps only that stretch.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
@@ -37,21 +37,21 @@ it("a trim set in the editor reaches the conversion: the output lasts the trimme
   await until("the probe", async () =>
     (await app.page<number | null>("return window.__morfanto.getState().items[0].info?.duration ?? null;")) ?? undefined, 60_000);
 
-  await app.driver.actions().doubleClick(row).perform();
+  await row.findElement(By.css("button[title='Editor: taglio e ritaglio']")).click();
   const dialog = await until("the editor", async () => (await app.driver.findElements(By.css("[role='dialog']")))[0], 30_000);
   // The window plays the clip itself: its size reaches the editor, which then draws crops.
   await until("the video's size", async () =>
     (await app.page<boolean>("return document.querySelector('.ed-picture')?.style.width !== '';")) || undefined, 60_000);
 
-  const [start, end] = await dialog.findElements(By.css("input.time"));
-  await start.clear();
-  await start.sendKeys("0:01.5", Key.ENTER);
-  await end.clear();
-  await end.sendKeys("0:04", Key.ENTER);
+  // The editor's keys: Shift+Right moves the playhead a second, I and O set the points there.
+  const keys = app.driver.actions();
+  keys.keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT).sendKeys("i");
+  for (let n = 0; n < 3; n++) keys.keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT);
+  await keys.sendKeys("o").perform();
   expect(await dialog.findElement(By.xpath(".//*[starts-with(normalize-space(), 'Durata ')]")).getAttribute("textContent"))
-    .toBe("Durata 0:02.5");
+    .toBe("Durata 0:03.0");
   await dialog.findElement(By.xpath(".//button[normalize-space()='Applica']")).click();
-  expect(await app.page("return window.__morfanto.getState().items[0].settings;")).toMatchObject({ trimStart: 1.5, trimEnd: 4 });
+  expect(await app.page("return window.__morfanto.getState().items[0].settings;")).toMatchObject({ trimStart: 1, trimEnd: 4 });
 
   await row.findElement(By.css("button[title='Converti']")).click();
   const done = await until("the conversion to end", async () => {
@@ -60,6 +60,6 @@ it("a trim set in the editor reaches the conversion: the output lasts the trimme
   }, 300_000);
   expect(done).toMatchObject({ status: "done" });
   const seconds = duration(done!.outputs![0]);
-  expect(seconds).toBeGreaterThan(2.3);
-  expect(seconds).toBeLessThan(2.8);
+  expect(seconds).toBeGreaterThan(2.8);
+  expect(seconds).toBeLessThan(3.3);
 }, 420_000);
