@@ -12,8 +12,8 @@ describe('the view list', () => {
   it('hands the service layer the engines of the tools that have one', () => {
     const bridge = createSystemBridge(new FakeTransport());
     expect(Object.keys(toolEngines(() => bridge)).sort()).toEqual([
-      'convertFile', 'extractFrame', 'haldIdentity', 'lutFromHald', 'lutFromPresets', 'lutPreview',
-      'makeThumbnail', 'outputFolder',
+      'convertFile', 'extract', 'extractFrame', 'haldIdentity', 'lutFromHald', 'lutFromPresets',
+      'lutPreview', 'makeThumbnail', 'merge', 'outputFolder', 'slideshow', 'split',
     ]);
   });
 });

@@ -1,9 +1,7 @@
 import type { ConvertItem } from '../../store/state';
+import { MediaEditor } from './editor/MediaEditor';
 
-/**
- * Where the crop and trim editor of one file opens. The editor is a view of its own; until it
- * is part of the interface, opening it shows nothing.
- */
-export function EditorSlot(_props: { item: ConvertItem; onClose: () => void }) {
-  return null;
+/** Where the crop and trim editor of one file opens. */
+export function EditorSlot({ item, onClose }: { item: ConvertItem; onClose: () => void }) {
+  return <MediaEditor item={item} onClose={onClose} />;
 }

@@ -1,5 +1,13 @@
-// "Estrai tracce" takes streams out of a file. Not built yet: its view is its heading alone, and
-// its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Estrai tracce": single streams of a file saved without re-encoding.
+import { extractStreams, type ExtractOptions } from '../../tools/extract/extract_streams';
+import type { ToolRecord } from '../tool_record';
+import { ExtractView } from './ExtractView';
 
-export const extractTool = pendingTool('extract', 'Estrai tracce');
+export const extractTool: ToolRecord = {
+  id: 'extract',
+  label: 'Estrai tracce',
+  View: ExtractView,
+  engine: (bridge) => ({
+    extract: (options, context) => extractStreams(bridge(), options as unknown as ExtractOptions, context),
+  }),
+};

@@ -1,5 +1,13 @@
-// "Unisci" merges several files into one. Not built yet: its view is its heading alone, and its
-// work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Unisci": several video or audio files into one, in the order given.
+import { mergeFiles, type MergeOptions } from '../../tools/merge/merge_files';
+import type { ToolRecord } from '../tool_record';
+import { MergeView } from './MergeView';
 
-export const mergeTool = pendingTool('merge', 'Unisci');
+export const mergeTool: ToolRecord = {
+  id: 'merge',
+  label: 'Unisci',
+  View: MergeView,
+  engine: (bridge) => ({
+    merge: (options, context) => mergeFiles(bridge(), options as unknown as MergeOptions, context),
+  }),
+};

@@ -1,5 +1,13 @@
-// "Slideshow" makes a video from pictures. Not built yet: its view is its heading alone, and its
-// work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Slideshow": a video from still images, with music and cross-fades.
+import { makeSlideshow, type SlideshowOptions } from '../../tools/slideshow/make_slideshow';
+import type { ToolRecord } from '../tool_record';
+import { SlideshowView } from './SlideshowView';
 
-export const slideshowTool = pendingTool('slideshow', 'Slideshow');
+export const slideshowTool: ToolRecord = {
+  id: 'slideshow',
+  label: 'Slideshow',
+  View: SlideshowView,
+  engine: (bridge) => ({
+    slideshow: (options, context) => makeSlideshow(bridge(), options as unknown as SlideshowOptions, context),
+  }),
+};

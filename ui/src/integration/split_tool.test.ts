@@ -1,0 +1,127 @@
+// @vitest-environment node
+// "Dividi" for real: parts by duration and at cut points, and tracks by CUE sheet, each checked
+// with ffprobe.
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
+import type { RunContext } from '../queue/job_types';
+import { DriverTransport, driverBuilt } from '../test/driver_transport';
+import { codecsOf, durationOf, ffmpeg, h264, picture, tagsOf, tone, videoDurationOf } from '../test/media_clips';
+import { splitFile, type SplitOptions } from '../tools/split/split_file';
+
+let work: string;
+let driver: DriverTransport;
+let bridge: SystemBridge;
+
+const at = (...names: string[]) => join(work, ...names);
+const FRAME = 1 / 30;
+
+function context(reports: [number, string | undefined][] = []): RunContext {
+  return { signal: new AbortController().signal, onProgress: (fraction, message) => reports.push([fraction, message]) };
+}
+
+function options(patch: Partial<SplitOptions>): SplitOptions {
+  return { mode: 'duration', reencode: false, outputDir: null, ...patch };
+}
+
+const SHEET = [
+  'REM GENRE Rock',
+  'PERFORMER "Gruppo"',
+  'TITLE "Album è bello"',
+  'FILE "disco.flac" WAVE',
+  '  TRACK 01 AUDIO',
+  '    TITLE "Caffè"',
+  '    INDEX 01 00:00:00',
+  '  TRACK 02 AUDIO',
+  '    TITLE "Rock/Pop: Live?"',
+  '    PERFORMER "Ospite"',
+  '    INDEX 00 00:02:50',
+  '    INDEX 01 00:03:00',
+  '  TRACK 03 AUDIO',
+  '    INDEX 01 00:06:00',
+].join('\r\n');
+
+describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_000 }, () => {
+  beforeAll(() => {
+    work = mkdtempSync(join(tmpdir(), 'morfanto-split-'));
+    driver = new DriverTransport({ XDG_DATA_HOME: join(work, 'data') });
+    bridge = createSystemBridge(driver);
+    ffmpeg([...picture('320x240', 5), ...tone(5), ...h264(15), '-c:a', 'aac', at('film.mp4')]);
+    ffmpeg([...tone(9, 330), '-c:a', 'flac', at('disco.flac')]);
+    mkdirSync(at('cue'));
+  }, 300_000);
+
+  afterAll(async () => {
+    await driver?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  it.each([
+    ['every 2 s by copy', options({ mode: 'duration', segmentSeconds: 2 }), [2, 2, 1]],
+    ['every 2 s re-encoded', options({ mode: 'duration', segmentSeconds: 2, reencode: true }), [2, 2, 1]],
+    ['at 1.5 s and 3 s, re-encoded, points outside dropped', options({ mode: 'times', times: [3, 1.5, 9], reencode: true }), [1.5, 1.5, 2]],
+  ])('splits a 5 s clip %s', async (_, chosen, lengths) => {
+    const outputDir = at(`parti-${lengths.length}-${chosen.mode}-${chosen.reencode}`);
+    const outputs = await splitFile(bridge, at('film.mp4'), { ...chosen, outputDir }, context());
+    const folder = join(outputDir, 'film - parti');
+    expect(outputs).toEqual(lengths.map((_, n) => join(folder, `film_00${n}.mp4`)));
+    outputs.forEach((path, n) => {
+      expect(Math.abs(videoDurationOf(path) - lengths[n])).toBeLessThanOrEqual(FRAME + 0.001);
+      expect(codecsOf(path)).toEqual(['video:h264', 'audio:aac']);
+    });
+  });
+
+  it('splits a file whose name holds a percent sign', async () => {
+    const odd = at('sconto 50%d.mp4');
+    ffmpeg(['-i', at('film.mp4'), '-c', 'copy', odd]);
+    const outputs = await splitFile(bridge, odd, options({ segmentSeconds: 3 }), context());
+    expect(outputs).toEqual([at('sconto 50%d - parti', 'sconto 50%d_000.mp4'), at('sconto 50%d - parti', 'sconto 50%d_001.mp4')]);
+  });
+
+  it('re-encodes WebM parts with VP9 and Opus', async () => {
+    const web = at('web.webm');
+    ffmpeg([...picture('160x120', 4), ...tone(4, 440, 48000), '-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-c:a', 'libopus', web]);
+    const outputs = await splitFile(bridge, web, options({ segmentSeconds: 2, reencode: true }), context());
+    expect(outputs).toHaveLength(2);
+    for (const path of outputs) expect(codecsOf(path)).toEqual(['video:vp9', 'audio:opus']);
+  });
+
+  it.each([
+    ['windows-1252', Buffer.from(SHEET, 'latin1')],
+    ['UTF-8 with a byte-order mark', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(SHEET, 'utf8')])],
+  ])('splits by a CUE sheet in %s into named, tagged tracks', async (encoding, bytes) => {
+    const cueFile = at('cue', `${encoding}.cue`);
+    writeFileSync(cueFile, bytes);
+    const reports: [number, string | undefined][] = [];
+    const outputDir = at('cue', encoding);
+    const outputs = await splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context(reports));
+    const folder = join(outputDir, 'disco - parti');
+    expect(outputs).toEqual([
+      join(folder, '01 - Caffè.flac'),
+      join(folder, '02 - Rock_Pop_ Live_.flac'),
+      join(folder, '03 - Traccia 3.flac'),
+    ]);
+    expect(outputs.map(durationOf).map((seconds) => Math.round(seconds * 10) / 10)).toEqual([3, 3, 3]);
+    expect(codecsOf(outputs[1])).toEqual(['audio:flac']);
+    expect(tagsOf(outputs[0])).toMatchObject({ title: 'Caffè', artist: 'Gruppo', album: 'Album è bello', track: '1/3' });
+    expect(tagsOf(outputs[1])).toMatchObject({ title: 'Rock/Pop: Live?', artist: 'Ospite', track: '2/3' });
+    expect(tagsOf(outputs[2]).title).toBeUndefined();
+    expect(reports.some(([, message]) => message === 'Traccia 3 di 3')).toBe(true);
+  });
+
+  it('a split that fails takes its parts folder back, and leaves the source alone', async () => {
+    const outputDir = at('vuoto');
+    const cueFile = at('cue', 'vuoto.cue');
+    writeFileSync(cueFile, 'REM niente\n');
+    await expect(splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context()))
+      .rejects.toThrow('Il file CUE non contiene tracce');
+    await expect(splitFile(bridge, at('disco.flac'), options({ mode: 'times', times: [], outputDir }), context()))
+      .rejects.toThrow('Indica almeno un punto di taglio');
+    writeFileSync(at('rotto.mp4'), 'non è un video');
+    await expect(splitFile(bridge, at('rotto.mp4'), options({ outputDir }), context())).rejects.toThrow(/./);
+    expect(readdirSync(outputDir)).toEqual([]);
+    expect(existsSync(at('disco.flac'))).toBe(true);
+  });
+});

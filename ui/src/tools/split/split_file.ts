@@ -1,0 +1,161 @@
+// "Dividi": one file into parts every few seconds, at cut points, or by the tracks of a CUE sheet,
+// all into a fresh "<stem> - parti" folder.
+import type { SystemBridge } from '../../bridge/system_bridge';
+import type { RunContext } from '../../queue/job_types';
+import { probeFile } from '../../services/probe';
+import type { MediaInfo } from '../../services/media_info';
+import { extensionOf, joinPath } from '../../shared/paths';
+import { ffmpegPrefix } from '../convert/conversion_plan';
+import { fixed3, shortest } from '../convert/ffmpeg_numbers';
+import { WrittenFiles } from '../media_jobs/written_files';
+import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
+import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
+import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
+import { trackFileName } from './track_names';
+
+export type SplitMode = 'duration' | 'times' | 'cue';
+
+export interface SplitOptions {
+  mode: SplitMode;
+  segmentSeconds?: number | null;
+  times?: number[];
+  cueFile?: string | null;
+  reencode: boolean;
+  outputDir: string | null;
+}
+
+export const NO_CUE_FILE_TEXT = 'Seleziona un file CUE';
+export const NO_TRACKS_TEXT = 'Il file CUE non contiene tracce';
+export const NO_CUT_POINTS_TEXT = 'Indica almeno un punto di taglio';
+
+const CUE_COPY_FORMATS = new Set(['mp3', 'flac', 'm4a', 'ogg', 'opus']);
+
+/** The segment muxer reads "%" in its output path as a number pattern: a literal one is "%%". */
+function literalForPattern(path: string): string {
+  return path.replaceAll('%', '%%');
+}
+
+export async function splitFile(
+  bridge: SystemBridge,
+  file: string,
+  options: SplitOptions,
+  context: RunContext,
+): Promise<string[]> {
+  const info = await probeFile(bridge, file);
+  const duration = info.duration ?? 0;
+  const ext = extensionOf(file);
+  const written = new WrittenFiles(bridge);
+  return written.guard(async () => {
+    const folder = written.claim(await outputFolder(file, 'parti', options.outputDir, bridge));
+    await bridge.mkdirp(folder);
+    if (options.mode === 'cue') {
+      return splitByCue(bridge, file, options, context, { folder, duration, ext }, written);
+    }
+    await splitIntoSegments(bridge, file, info, options, context, { folder, duration, ext });
+    const names = [...(await bridge.readDir(folder))].sort();
+    return names.map((name) => joinPath(folder, name));
+  });
+}
+
+interface Target {
+  folder: string;
+  duration: number;
+  ext: string;
+}
+
+async function readCueSheet(bridge: SystemBridge, cueFile: string): Promise<CueSheet> {
+  return parseCueSheet(decodeCueBytes(await bridge.readBytes(cueFile)));
+}
+
+async function splitByCue(
+  bridge: SystemBridge,
+  file: string,
+  options: SplitOptions,
+  context: RunContext,
+  { folder, duration, ext }: Target,
+  written: WrittenFiles,
+): Promise<string[]> {
+  if (!options.cueFile) throw new Error(NO_CUE_FILE_TEXT);
+  const sheet = await readCueSheet(bridge, options.cueFile);
+  const tracks = sheet.tracks;
+  if (tracks.length === 0) throw new Error(NO_TRACKS_TEXT);
+  const format = CUE_COPY_FORMATS.has(ext) && !options.reencode ? ext : 'flac';
+  // A FLAC stream copied out of a longer file keeps that file's length in its STREAMINFO header;
+  // the FLAC encoder is lossless, so FLAC tracks are always encoded afresh.
+  const copy = format === ext && !options.reencode && format !== 'flac';
+  const codec = copy ? ['-c:a', 'copy'] : toolAudioArgs(format);
+  const outputs: string[] = [];
+  for (let k = 0; k < tracks.length; k++) {
+    const track = tracks[k];
+    const start = track.start;
+    const end = k + 1 < tracks.length ? tracks[k + 1].start : duration;
+    // Two tracks of a sheet may carry the same number and title: each gets its own file.
+    const name = trackFileName(track.number, track.title, format);
+    const output = written.claim(await uniquePath(joinPath(folder, name), bridge));
+    const performer = track.performer || sheet.performer;
+    const tags = [
+      '-metadata', `track=${track.number}/${tracks.length}`,
+      ...(track.title ? ['-metadata', `title=${track.title}`] : []),
+      ...(performer ? ['-metadata', `artist=${performer}`] : []),
+      ...(sheet.album ? ['-metadata', `album=${sheet.album}`] : []),
+    ];
+    const length = Math.max(0.001, end - start);
+    const whole = duration === 0 ? 1 : duration;
+    const message = `Traccia ${k + 1} di ${tracks.length}`;
+    await bridge.ffmpeg(
+      [
+        ...ffmpegPrefix, '-ss', fixed3(start), ...(end > start ? ['-to', fixed3(end)] : []),
+        '-i', file, '-map', '0:a:0', '-vn', ...codec, ...tags, output,
+      ],
+      {
+        duration: length,
+        signal: context.signal,
+        onProgress: (fraction) => context.onProgress((start + fraction * length) / whole, message),
+      },
+    );
+    outputs.push(output);
+  }
+  return outputs;
+}
+
+async function splitIntoSegments(
+  bridge: SystemBridge,
+  file: string,
+  info: MediaInfo,
+  options: SplitOptions,
+  context: RunContext,
+  { folder, duration, ext }: Target,
+): Promise<void> {
+  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(fileStem(file))}_%03d.${ext}`);
+  const length = Math.max(1, options.segmentSeconds || 60);
+  const times = options.times ?? [];
+  let segmentOption: string[];
+  let keyFrames: string;
+  if (options.mode === 'times') {
+    if (times.length === 0) throw new Error(NO_CUT_POINTS_TEXT);
+    const inside = times.filter((t) => t > 0 && t < duration).sort((a, b) => a - b);
+    segmentOption = ['-segment_times', inside.map(fixed3).join(',')];
+    keyFrames = times.map(fixed3).join(',');
+  } else {
+    segmentOption = ['-segment_time', shortest(length)];
+    keyFrames = `expr:gte(t,n_forced*${shortest(length)})`;
+  }
+  let codec: string[];
+  if (!options.reencode) codec = ['-c', 'copy'];
+  else if (info.kind === 'audio') codec = toolAudioArgs(ext);
+  else if (ext === 'webm') codec = [...WEBM_VIDEO_ARGS, '-force_key_frames', keyFrames, ...WEBM_AUDIO_ARGS];
+  else {
+    codec = [
+      '-c:v', 'libx264', '-crf', '20', '-preset', 'medium', '-force_key_frames', keyFrames,
+      '-c:a', 'aac', '-b:a', '192k',
+    ];
+  }
+  await bridge.ffmpeg(
+    [
+      ...ffmpegPrefix, '-i', file, '-map', '0:v:0?', '-map', '0:a?', ...codec, '-f', 'segment',
+      ...segmentOption, ...(info.kind === 'video' ? ['-segment_time_delta', '0.05'] : []),
+      '-reset_timestamps', '1', pattern,
+    ],
+    { duration, signal: context.signal, onProgress: (fraction) => context.onProgress(fraction) },
+  );
+}
