@@ -37,7 +37,7 @@ it("transcribes a spoken recording into SubRip and text files beside it", async 
   await until("the open dialog", async () => ((await app.invoke<{ found: boolean }>("e2e_dialog", { response: "none" })).found ? true : undefined), 60_000);
   await app.invoke("e2e_dialog", { response: "accept", paths: [recording] });
   await until("the chosen file", async () => ((await app.driver.findElements(By.css(".filelist .fname"))).length ? true : undefined), 30_000);
-  expect(await app.driver.findElement(By.css(".filelist .fname")).getText()).toBe("saluto parlato.wav");
+  expect(await app.driver.findElement(By.css(".filelist .fname")).getAttribute("textContent")).toBe("saluto parlato.wav");
 
   await app.driver.findElement(By.xpath("//label[span[normalize-space()='Modello']]/select/option[@value='tiny']")).click();
   await app.driver.findElement(By.xpath("//button[starts-with(normalize-space(),'Trascrivi')][contains(@class,'primary')]")).click();
@@ -55,5 +55,5 @@ it("transcribes a spoken recording into SubRip and text files beside it", async 
   expect(readFileSync(srt, "utf8")).toMatch(/^1\n00:00:\d\d,\d{3} --> 00:00:\d\d,\d{3}\n/);
   expect(readFileSync(txt, "utf8")).toMatch(/\n$/);
   const row = app.driver.findElement(By.css(".tool-job.done"));
-  expect(await row.findElement(By.css(".row-status")).getText()).toContain("Completato");
+  expect(await row.findElement(By.css(".row-status")).getAttribute("textContent")).toContain("Completato");
 }, 420_000);
