@@ -41,7 +41,9 @@ export function TranscribeView() {
   const start = () => {
     for (const file of files) {
       const options: TranscribeOptions = { file, model, language, formats, outputDir };
-      store.queueToolJob('transcribe', fileName(file), (id) => services.transcribe(id, { ...options }));
+      store.queueToolJob('transcribe', fileName(file), (id) =>
+        services.transcribe(id, { ...options }),
+      );
     }
   };
 

@@ -37,13 +37,14 @@ export function TtsView() {
   const estimate = readingEstimate(text, speed);
 
   const create = async () => {
-    const options: SpeakOptions = { text, rate: speed, format, output: '' };
-    if (voice !== '') options.voice = voice;
+    // The choices at the press; no voice key means the system's default voice.
+    const chosen = { text, rate: speed, format, ...(voice !== '' ? { voice } : {}) };
     const output = await services.saveAs(`Narrazione.${format}`, [
       { name: format.toUpperCase(), extensions: [format] },
     ]);
     if (!output) return;
-    store.queueToolJob('tts', fileName(output), (id) => services.tts(id, { ...options, output }));
+    const options: SpeakOptions = { ...chosen, output };
+    store.queueToolJob('tts', fileName(output), (id) => services.tts(id, { ...options }));
   };
 
   return (
