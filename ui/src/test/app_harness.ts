@@ -26,6 +26,8 @@ export interface HarnessOptions {
   probes?: Record<string, unknown[]>;
   engines?: Partial<Engines>;
   caps?: () => Promise<Capabilities>;
+  /** Answers of further core commands, by command name. */
+  commands?: Record<string, (args: Record<string, unknown>) => unknown>;
 }
 
 function defaultStreams(path: string): unknown[] {
@@ -53,6 +55,7 @@ export function createHarness(options: HarnessOptions = {}) {
       const streams = options.probes?.[path] ?? defaultStreams(path);
       return JSON.stringify({ streams, format: { duration: '10.0' } });
     });
+  for (const [command, handler] of Object.entries(options.commands ?? {})) transport.on(command, handler);
   const bridge = createSystemBridge(transport);
   const queue = createJobQueue(() => 0);
   const services = createServiceLayer({

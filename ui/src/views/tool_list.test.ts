@@ -13,7 +13,8 @@ describe('the view list', () => {
     const bridge = createSystemBridge(new FakeTransport());
     expect(Object.keys(toolEngines(() => bridge)).sort()).toEqual([
       'convertFile', 'extract', 'extractFrame', 'haldIdentity', 'lutFromHald', 'lutFromPresets',
-      'lutPreview', 'makeThumbnail', 'merge', 'outputFolder', 'slideshow', 'split',
+      'lutPreview', 'makeThumbnail', 'merge', 'ocr', 'outputFolder', 'slideshow', 'split',
+      'transcribe', 'tts',
     ]);
   });
 });

@@ -1,5 +1,14 @@
-// "Testo da immagine" recognises the text of images. Not built yet: its view is its heading alone,
-// and its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Testo da immagine": the text of images into ".txt" files.
+import { recognizeImages, type RecognizeOptions } from '../../tools/ocr/recognize_images';
+import type { ToolRecord } from '../tool_record';
+import { OcrView } from './OcrView';
 
-export const ocrTool = pendingTool('ocr', 'Testo da immagine');
+export const ocrTool: ToolRecord = {
+  id: 'ocr',
+  label: 'Testo da immagine',
+  View: OcrView,
+  engine: (bridge) => ({
+    ocr: (options, context) =>
+      recognizeImages(bridge(), options as unknown as RecognizeOptions, context),
+  }),
+};

@@ -1,5 +1,14 @@
-// "Trascrivi" transcribes speech. Not built yet: its view is its heading alone, and its work fails
-// with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Trascrivi": speech in audio and video files into SubRip, WebVTT or plain-text files.
+import { transcribeFile, type TranscribeOptions } from '../../tools/transcribe/transcribe_file';
+import type { ToolRecord } from '../tool_record';
+import { TranscribeView } from './TranscribeView';
 
-export const transcribeTool = pendingTool('transcribe', 'Trascrivi');
+export const transcribeTool: ToolRecord = {
+  id: 'transcribe',
+  label: 'Trascrivi',
+  View: TranscribeView,
+  engine: (bridge) => ({
+    transcribe: (options, context) =>
+      transcribeFile(bridge(), options as unknown as TranscribeOptions, context),
+  }),
+};

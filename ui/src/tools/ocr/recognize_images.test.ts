@@ -1,0 +1,91 @@
+// The recognition engine over a fake core: progress per image, the ".txt" names, the languages,
+// and a job that fails or is cancelled partway.
+import { describe, expect, it } from 'vitest';
+import { isCancelError } from '../../bridge/errors';
+import { deferred } from '../../test/fake_transport';
+import { fakeDiskCore, recordingContext } from '../../test/fake_disk_core';
+import { recognizeImages } from './recognize_images';
+
+const IMAGES = ['/scan/pagina uno.png', '/scan/due.jpg', '/altre/tre.tiff'];
+
+function core() {
+  const fake = fakeDiskCore({ '/scan': '', '/altre': '' });
+  fake.transport.on('ocr', (args) => `testo di ${args.path}\n`);
+  return fake;
+}
+
+describe('recognizeImages', () => {
+  it('reports each image, and writes each text unchanged beside its image', async () => {
+    const { bridge, transport, disk } = core();
+    const { context, reports } = recordingContext();
+    const written = await recognizeImages(bridge, { files: IMAGES, languages: ['eng'], outputDir: null }, context);
+    expect(reports).toEqual([
+      [0, 'Immagine 1 di 3'],
+      [1 / 3, 'Immagine 2 di 3'],
+      [2 / 3, 'Immagine 3 di 3'],
+    ]);
+    expect(written).toEqual(['/scan/pagina uno.txt', '/scan/due.txt', '/altre/tre.txt']);
+    expect(disk.get('/altre/tre.txt')).toBe('testo di /altre/tre.tiff\n');
+    expect(transport.callsOf('ocr').map((call) => call.args?.languages)).toEqual([['eng'], ['eng'], ['eng']]);
+  });
+
+  it('puts every text in the chosen folder, numbering names taken', async () => {
+    const { bridge, disk } = core();
+    disk.set('/testi', '');
+    disk.set('/testi/due.txt', 'vecchio');
+    const written = await recognizeImages(
+      bridge,
+      { files: IMAGES.slice(0, 2), languages: [], outputDir: '/testi' },
+      recordingContext().context,
+    );
+    expect(written).toEqual(['/testi/pagina uno.txt', '/testi/due (1).txt']);
+    expect(disk.get('/testi/due.txt')).toBe('vecchio');
+  });
+
+  it('asks for Italian and English when no language is chosen', async () => {
+    const { bridge, transport } = core();
+    await recognizeImages(bridge, { files: [IMAGES[0]], languages: [], outputDir: null }, recordingContext().context);
+    expect(transport.callsOf('ocr')[0].args).toEqual({ path: IMAGES[0], languages: ['ita', 'eng'] });
+  });
+
+  it('a failure on one image ends the job with its text and removes the texts already written', async () => {
+    const { bridge, transport, disk } = core();
+    transport.on('ocr', (args) => {
+      if (args.path === '/scan/due.jpg') throw 'Immagine non leggibile: /scan/due.jpg';
+      return 'testo\n';
+    });
+    await expect(
+      recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, recordingContext().context),
+    ).rejects.toThrow('Immagine non leggibile: /scan/due.jpg');
+    expect(disk.has('/scan/pagina uno.txt')).toBe(false);
+    expect(transport.callsOf('ocr')).toHaveLength(2);
+  });
+
+  it('a cancellation lets the image under way finish, stops before the next and leaves no text', async () => {
+    const { bridge, transport, disk } = core();
+    const second = deferred<string>();
+    transport.on('ocr', (args) => (args.path === '/scan/due.jpg' ? second.promise : 'testo\n'));
+    const { context, controller } = recordingContext();
+    const job = recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, context);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    controller.abort();
+    second.resolve('secondo\n');
+    const failure = await job.catch((error: unknown) => error);
+    expect(isCancelError(failure)).toBe(true);
+    expect(transport.callsOf('ocr')).toHaveLength(2);
+    expect([...disk.keys()].filter((path) => path.endsWith('.txt'))).toEqual([]);
+  });
+
+  it('a cancellation during the last image ends the job with all its files', async () => {
+    const { bridge, transport, disk } = core();
+    const last = deferred<string>();
+    transport.on('ocr', (args) => (args.path === '/altre/tre.tiff' ? last.promise : 'testo\n'));
+    const { context, controller } = recordingContext();
+    const job = recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, context);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    controller.abort();
+    last.resolve('ultimo\n');
+    expect(await job).toHaveLength(3);
+    expect(disk.get('/altre/tre.txt')).toBe('ultimo\n');
+  });
+});

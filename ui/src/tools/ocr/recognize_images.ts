@@ -1,0 +1,42 @@
+// One recognition job for a list of images: the text of each image into "<stem>.txt" beside it
+// or in the chosen folder. A recognition under way is not interrupted; a cancellation stops the
+// job before the next image.
+import { CancelError } from '../../bridge/errors';
+import type { SystemBridge } from '../../bridge/system_bridge';
+import type { RunContext } from '../../queue/job_types';
+import { folderOf, joinPath } from '../../shared/paths';
+import { fileStem } from '../naming/output_naming';
+import { withJobFiles } from '../outputs/job_files';
+
+export interface RecognizeOptions {
+  files: string[];
+  /** "ita", "eng"; none means both. */
+  languages: string[];
+  outputDir: string | null;
+}
+
+const DEFAULT_LANGUAGES = ['ita', 'eng'];
+
+export function recognizeImages(
+  bridge: SystemBridge,
+  options: RecognizeOptions,
+  context: RunContext,
+): Promise<string[]> {
+  const languages = options.languages.length > 0 ? options.languages : DEFAULT_LANGUAGES;
+  const count = options.files.length;
+  return withJobFiles(bridge, async (files) => {
+    const written: string[] = [];
+    for (let at = 0; at < count; at++) {
+      if (context.signal.aborted) throw new CancelError();
+      context.onProgress(at / count, `Immagine ${at + 1} di ${count}`);
+      const image = options.files[at];
+      const text = await bridge.ocr(image, languages);
+      const destination = options.outputDir || folderOf(image);
+      await bridge.mkdirp(destination);
+      const output = await files.claim(joinPath(destination, `${fileStem(image)}.txt`));
+      await bridge.writeText(output, text);
+      written.push(output);
+    }
+    return written;
+  });
+}
