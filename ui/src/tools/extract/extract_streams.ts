@@ -4,7 +4,7 @@ import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
 import { folderOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
-import { WrittenFiles } from '../media_jobs/written_files';
+import { WrittenFiles } from '../outputs/written_files';
 import { fileStem, uniquePath } from '../naming/output_naming';
 import { streamTarget, streamWord } from './stream_targets';
 

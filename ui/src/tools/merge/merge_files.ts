@@ -5,7 +5,7 @@ import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
 import { extensionOf, folderOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
-import { WrittenFiles, removeQuietly } from '../media_jobs/written_files';
+import { WrittenFiles, removeQuietly } from '../outputs/written_files';
 import { AUDIO_ONLY_EXTENSIONS, WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
 import { uniquePath } from '../naming/output_naming';
 import { concatList, fitsConcatList } from './concat_list';

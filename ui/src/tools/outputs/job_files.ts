@@ -2,7 +2,8 @@
 // ends, so a job running beside it never picks the same name; a job that fails or is cancelled
 // removes every file it started to write, so it leaves none of them behind.
 import type { SystemBridge } from '../../bridge/system_bridge';
-import { releaseNames, uniquePath } from '../naming/output_naming';
+import { uniquePath } from '../naming/output_naming';
+import { WrittenFiles } from './written_files';
 
 export type JobFileSystem = Pick<SystemBridge, 'exists' | 'mkdirp' | 'remove'>;
 
@@ -15,26 +16,9 @@ export async function withJobFiles<T>(
   files: JobFileSystem,
   work: (outputs: JobFiles) => Promise<T>,
 ): Promise<T> {
-  const claimed: string[] = [];
+  const written = new WrittenFiles(files);
   const outputs: JobFiles = {
-    async claim(path) {
-      const free = await uniquePath(path, files);
-      claimed.push(free);
-      return free;
-    },
+    claim: async (path) => written.claim(await uniquePath(path, files)),
   };
-  try {
-    return await work(outputs);
-  } catch (failure) {
-    for (const path of claimed) {
-      try {
-        await files.remove(path);
-      } catch {
-        // A file never written, or one that cannot be removed: the job's own error counts.
-      }
-    }
-    throw failure;
-  } finally {
-    releaseNames(...claimed);
-  }
+  return written.guard(() => work(outputs));
 }

@@ -6,7 +6,7 @@ import { probeFile } from '../../services/probe';
 import { folderOf } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3 } from '../convert/ffmpeg_numbers';
-import { WrittenFiles } from '../media_jobs/written_files';
+import { WrittenFiles } from '../outputs/written_files';
 import { uniquePath } from '../naming/output_naming';
 import { slideshowGraph, slideshowTiming } from './slideshow_plan';
 

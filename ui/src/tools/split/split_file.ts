@@ -7,7 +7,7 @@ import type { MediaInfo } from '../../services/media_info';
 import { extensionOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
-import { WrittenFiles } from '../media_jobs/written_files';
+import { WrittenFiles } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
