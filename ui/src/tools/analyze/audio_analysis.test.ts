@@ -52,6 +52,22 @@ describe('analyzeFile', () => {
     expect('lufs' in analysis).toBe(false);
   });
 
+  it('reports the earliest failing step in order, after every run has ended and the folder is gone', async () => {
+    const { transport, bridge } = shell(() => {
+      throw 'Conversion failed!';
+    });
+    transport.on('spectrum', () => {
+      throw 'FFmpeg: Invalid data found when processing input';
+    });
+    transport.on('ffmpeg_text', () => {
+      throw 'Killed';
+    });
+    await expect(analyzeFile(bridge, '/v/clip.mp4')).rejects.toThrow(
+      /^FFmpeg: Invalid data found when processing input$/,
+    );
+    expect(commands(transport).at(-1)).toBe('fs_remove');
+  });
+
   it('removes the folder when the spectrogram run fails, and when the page goes away during it', async () => {
     const failing = shell(() => {
       throw 'Conversion failed!';

@@ -76,6 +76,11 @@ async function drawSpectrogram(bridge: SystemBridge, path: string, streamIndex: 
   }
 }
 
+function settled<T>(result: PromiseSettledResult<T>): T {
+  if (result.status === 'rejected') throw result.reason;
+  return result.value;
+}
+
 /** Analyses the first audio stream of the file; fails with the first step's failure. */
 export async function analyzeFile(bridge: SystemBridge, path: string): Promise<AudioAnalysis> {
   const info = await probeFile(bridge, path);
@@ -84,9 +89,17 @@ export async function analyzeFile(bridge: SystemBridge, path: string): Promise<A
   if (!stream) throw new Error(NO_AUDIO);
   const rate = stream.sampleRate ?? 44100;
 
-  const { cutoff, wall } = findCutoff(await bridge.spectrum(path, stream.index), rate);
-  const levels = readLevels(await bridge.ffmpegText(levelArgs(path, stream.index)));
-  const spectrogram = await drawSpectrogram(bridge, path, stream.index);
+  // The three runs each decode the file on their own: run side by side, they take about the time
+  // of the longest. All are waited for (the spectrogram's folder is removed only once its run
+  // has ended), and a failure is reported in the order spectrum, levels, spectrogram.
+  const [spectrum, levelText, drawn] = await Promise.allSettled([
+    bridge.spectrum(path, stream.index),
+    bridge.ffmpegText(levelArgs(path, stream.index)),
+    drawSpectrogram(bridge, path, stream.index),
+  ]);
+  const { cutoff, wall } = findCutoff(settled(spectrum), rate);
+  const levels = readLevels(settled(levelText));
+  const spectrogram = settled(drawn);
   const verdict = judgeQuality(cutoff, rate, stream.codec, wall);
   const lossless = isLosslessCodec(stream.codec);
 
