@@ -22,10 +22,10 @@ function ffmpeg(...args: string[]): void {
   execFileSync('ffmpeg', ['-hide_banner', '-v', 'error', '-y', ...args]);
 }
 
-/** Ten seconds of white noise at the rate, through `filter` when given, into `name`. */
+/** Five seconds of white noise at the rate, through `filter` when given, into `name`. */
 function noise(name: string, rate: number, filter?: string, codec: string[] = []): string {
   const path = join(folder, name);
-  ffmpeg('-f', 'lavfi', '-i', `anoisesrc=d=10:c=white:r=${rate}:a=0.3:seed=7`,
+  ffmpeg('-f', 'lavfi', '-i', `anoisesrc=d=5:c=white:r=${rate}:a=0.3:seed=7`,
     ...(filter ? ['-af', filter] : []), ...codec, path);
   return path;
 }
@@ -57,7 +57,7 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
   });
 
   it('finds no wall in white noise at 44.1 kHz and judges its FLAC a real lossless file', async () => {
-    const path = noise('rumore.flac', 44100);
+    const path = noise('rumore.flac', 44100, undefined, ['-sample_fmt', 's16']);
     const analysis = await analyzeFile(bridge, path);
     expect(analysis).toMatchObject({
       name: 'rumore.flac', codec: 'flac', lossless: true, sampleRate: 44100, channels: 1, bitDepth: 16,
@@ -98,14 +98,14 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
   });
 
   it('judges an MP3 at 128 kbps decoded into FLAC fake lossless', async () => {
-    const source = noise('originale.wav', 44100);
+    const source = noise('originale.wav', 44100, undefined, ['-ac', '2']);
     const mp3 = join(folder, 'compresso.mp3');
     ffmpeg('-i', source, '-c:a', 'libmp3lame', '-b:a', '128k', mp3);
     const flac = join(folder, 'ricavato.flac');
     ffmpeg('-i', mp3, flac);
     const analysis = await analyzeFile(bridge, flac);
-    expect(analysis.verdict).toBe('bad');
-    expect(analysis.cutoffHz).toBeLessThan(19500);
+    expect(analysis).toMatchObject({ verdict: 'bad', estimate: 'Simile a MP3 128 kbps' });
+    expect(analysis.cutoffHz).toBeLessThan(17300);
     expect(analysis.verdictText).toMatch(/^Probabile falso lossless: il formato è FLAC, ma le frequenze si fermano a /);
     const mp3Analysis = await analyzeFile(bridge, mp3);
     expect(mp3Analysis).toMatchObject({ codec: 'mp3', lossless: false, bitRate: 128000 });
@@ -123,7 +123,7 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
 
   it('reads peak, RMS, loudness and true peak of a −6 dBFS sine as ffmpeg prints them', async () => {
     const path = join(folder, 'seno.wav');
-    ffmpeg('-f', 'lavfi', '-i', 'aevalsrc=0.5*sin(2*PI*997*t):s=48000:d=8', '-ac', '2', path);
+    ffmpeg('-f', 'lavfi', '-i', 'aevalsrc=0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t):s=48000:d=8', path);
     const analysis = await analyzeFile(bridge, path);
     expect(analysis.peakDb).toBeCloseTo(-6.02, 1);
     expect(analysis.rmsDb).toBeCloseTo(-9.03, 1);
@@ -146,13 +146,19 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
     expect(text).toContain('Peak count:');
   });
 
-  it('fails with "Il file non contiene audio" for a video without sound, and with the probe text for a non-media file', async () => {
+  it('fails with "Il file non contiene audio" for a video without sound, and with the first failing step for a non-media file', async () => {
     const video = join(folder, 'muto.mkv');
     ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=64x48:rate=5:duration=1', '-c:v', 'ffv1', video);
     await expect(analyzeFile(bridge, video)).rejects.toThrow(/^Il file non contiene audio$/);
-    const text = join(folder, 'finto.flac');
+    const text = join(folder, 'finto.mp4');
     execFileSync('sh', ['-c', 'echo "non audio" > "$0"', text]);
     await expect(analyzeFile(bridge, text)).rejects.toThrow(/^FFmpeg non riesce a leggere questo file/);
+    // The prober takes text named .flac for a FLAC stream: the spectrum's failure is reported,
+    // the first of the three runs in order.
+    const named = join(folder, 'finto.flac');
+    execFileSync('sh', ['-c', 'echo "non audio" > "$0"', named]);
+    await expect(analyzeFile(bridge, named)).rejects.toThrow(/^FFmpeg: /);
+    expect(leftovers()).toEqual([]);
   });
 
   it('removes the spectrogram folder when the spectrogram run fails', async () => {
