@@ -1,9 +1,11 @@
 // The exported spectrogram: the picture under a header that sums up the analysis, as PNG bytes
 // encoded by the web view.
+import { base64ToBytes } from '../../shared/base64';
 import type { AudioAnalysis } from './audio_analysis';
 import { fitText, HEADER_FONTS, HEADER_HEIGHT, infoLine, VERDICT_COLOURS } from './export_header';
 
 const MARGIN = 28;
+const PNG_DATA_URL = 'data:image/png;base64,';
 
 function loadImage(source: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
@@ -14,16 +16,14 @@ function loadImage(source: string): Promise<HTMLImageElement> {
   });
 }
 
-function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
-  return new Promise((resolve, reject) => {
-    canvas.toBlob((blob) => {
-      if (!blob) {
-        reject(new Error('Impossibile creare il PNG'));
-        return;
-      }
-      blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
-    }, 'image/png');
-  });
+/**
+ * The canvas as PNG bytes. Read from a data URL: in this web view the blob that `toBlob` gives
+ * cannot be read back ("The I/O read operation failed").
+ */
+function canvasPng(canvas: HTMLCanvasElement): Uint8Array {
+  const url = canvas.toDataURL('image/png');
+  if (!url.startsWith(PNG_DATA_URL)) throw new Error('Impossibile creare il PNG');
+  return base64ToBytes(url.slice(PNG_DATA_URL.length));
 }
 
 export async function renderSpectrogramPng(analysis: AudioAnalysis): Promise<Uint8Array> {
