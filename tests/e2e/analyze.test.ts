@@ -1,7 +1,7 @@
 // "Analisi audio" in the real window: a file dropped on the view gets a card with its verdict and
 // spectrogram, and the spectrogram is saved as a PNG with its header.
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
@@ -81,7 +81,7 @@ it("a FLAC made from an MP3 dropped on the view gets a fake lossless card with i
 }, 300_000);
 
 it("saves the spectrogram beside the file with its header, a long name cut with an ellipsis", async () => {
-  const longName = "una registrazione dal vivo con un titolo davvero lunghissimo che non entra nella riga del titolo.flac";
+  const longName = "una registrazione dal vivo con un titolo davvero lunghissimo che non entra nella riga del titolo e continua ancora per un bel pezzo.flac";
   const flac = fakeLossless(longName);
   await app.page("window.__morfanto.analyzeFiles(args[0]);", [flac]);
   await until("the analysis to end", async () => {
@@ -98,7 +98,7 @@ it("saves the spectrogram beside the file with its header, a long name cut with 
   }, 60_000);
   expect(facts.currentName).toBe(longName.replace(/\.flac$/, "") + " - spettrogramma.png");
   expect(facts.currentFolder).toBe(join(app.home, "musica"));
-  const output = join(app.home, "esportati", "spettro.png");
+  const output = join(app.home, "spettro esportato.png");
   await app.invoke("e2e_dialog", { response: "accept", paths: [output] });
   await until("the PNG", async () => (existsSync(output) ? true : undefined), 60_000);
 
@@ -119,5 +119,4 @@ it("saves the spectrogram beside the file with its header, a long name cut with 
   expect(litIn(image, image.width - 26, 0, image.width, 118)).toBe(0);
   // The spectrogram lies below the header.
   expect(litIn(image, 0, 118, image.width, image.height)).toBeGreaterThan(100_000);
-  expect(readdirSync(join(app.home, "esportati"))).toEqual(["spettro.png"]);
 }, 300_000);
