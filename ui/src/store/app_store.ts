@@ -9,6 +9,7 @@ import {
 } from '../services/presets/conversion_settings';
 import { defaultPresetForKind } from '../services/presets/preset_rules';
 import { readSettings, SETTINGS_KEYS, settingsOf } from '../services/app_settings';
+import { createAnalysisActions } from './analysis_actions';
 import { readUserPresets } from './data_file_reading';
 import { lutCardActions } from './lut_cards';
 import { newId } from './new_id';
@@ -349,11 +350,7 @@ export function createAppStore(services: StoreServices) {
     updateJob,
     saveUserPreset,
     deleteUserPreset,
-    /** Starts analyses of audio files; the analysis engine reports until it is built. */
-    async analyzeFiles(paths: string[], switchView = true): Promise<void> {
-      if (switchView) setState({ view: 'analyze' });
-      await Promise.all(paths.map((path) => services.analyze(path)));
-    },
+    ...createAnalysisActions({ getState, setState, analyze: services.analyze }),
     start,
     ...lutCardActions({ getState, setState }, services),
   };

@@ -5,6 +5,7 @@ import type { MediaInfo } from '../services/media_info';
 import { builtinPresets } from '../services/presets/builtin_presets';
 import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
 import type { ConversionSettings } from '../services/presets/conversion_settings';
+import type { AudioAnalysis } from '../tools/analyze/audio_analysis';
 import type { LutCard } from './lut_cards';
 
 export type ViewId =
@@ -41,6 +42,21 @@ export interface ConvertItem {
   job?: JobState;
 }
 
+/** One file of "Analisi audio", newest first in `analyses`. */
+export interface AnalysisCard {
+  id: string;
+  path: string;
+  status: 'loading' | 'done' | 'error';
+  /** The result, once done. */
+  data?: AudioAnalysis;
+  /** The failure's text, once failed. */
+  error?: string;
+  /** Absent means expanded. */
+  collapsed?: boolean;
+  /** While loading: true until a place among the analyses that run at once is free. */
+  waiting?: boolean;
+}
+
 export interface ToolJob {
   id: string;
   type: ToolType;
@@ -52,7 +68,7 @@ export interface ToolJob {
 export interface AppState extends AppSettings {
   view: ViewId;
   luts: LutCard[];
-  analyses: unknown[];
+  analyses: AnalysisCard[];
   items: ConvertItem[];
   selected: string[];
   toolJobs: ToolJob[];

@@ -12,9 +12,9 @@ describe('the view list', () => {
   it('hands the service layer the engines of the tools that have one', () => {
     const bridge = createSystemBridge(new FakeTransport());
     expect(Object.keys(toolEngines(() => bridge)).sort()).toEqual([
-      'convertFile', 'extract', 'extractFrame', 'haldIdentity', 'lutFromHald', 'lutFromPresets',
-      'lutPreview', 'makeThumbnail', 'merge', 'ocr', 'outputFolder', 'slideshow', 'split',
-      'transcribe', 'tts',
+      'analyze', 'convertFile', 'extract', 'extractFrame', 'haldIdentity', 'lutFromHald',
+      'lutFromPresets', 'lutPreview', 'makeThumbnail', 'merge', 'ocr', 'outputFolder', 'slideshow',
+      'split', 'transcribe', 'tts',
     ]);
   });
 });

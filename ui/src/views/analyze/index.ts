@@ -1,5 +1,12 @@
-// "Analisi audio" analyses the sound of audio files. Not built yet: its view is its heading alone,
-// and its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "Analisi audio": cards with the spectrum verdict, levels, loudness and spectrogram of audio and
+// video files (its view), and the engine that analyses one file through the core.
+import { analyzeFile } from '../../tools/analyze/audio_analysis';
+import type { ToolRecord } from '../tool_record';
+import { AnalyzeView } from './AnalyzeView';
 
-export const analyzeTool = pendingTool('analyze', 'Analisi audio');
+export const analyzeTool: ToolRecord = {
+  id: 'analyze',
+  label: 'Analisi audio',
+  View: AnalyzeView,
+  engine: (bridge) => ({ analyze: (path) => analyzeFile(bridge(), path) }),
+};

@@ -1,0 +1,185 @@
+// @vitest-environment node
+// Audio analysis through the real dispatcher: the spectrum command, the level run and the
+// spectrogram run of the real ffmpeg on generated sound.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
+import { base64ToBytes } from '../shared/base64';
+import { analyzeFile, levelArgs } from '../tools/analyze/audio_analysis';
+import { findCutoff } from '../tools/analyze/find_cutoff';
+import { readSummaryNumber, LEVEL_PATTERNS } from '../tools/analyze/summary_numbers';
+import { DriverTransport, driverBuilt } from '../test/driver_transport';
+
+let folder: string;
+let temp: string;
+let transport: DriverTransport;
+let bridge: SystemBridge;
+
+function ffmpeg(...args: string[]): void {
+  execFileSync('ffmpeg', ['-hide_banner', '-v', 'error', '-y', ...args]);
+}
+
+/** Five seconds of white noise at the rate, through `filter` when given, into `name`. */
+function noise(name: string, rate: number, filter?: string, codec: string[] = []): string {
+  const path = join(folder, name);
+  ffmpeg('-f', 'lavfi', '-i', `anoisesrc=d=5:c=white:r=${rate}:a=0.3:seed=7`,
+    ...(filter ? ['-af', filter] : []), ...codec, path);
+  return path;
+}
+
+/** A brick-wall low-pass at `hz`: a long FIR with a deep stop band. */
+const brickWall = (hz: number) => `firequalizer=gain='if(lt(f,${hz}),0,-200)':delay=0.05:wfunc=nuttall`;
+
+const pngSize = (dataUrl: string) => {
+  const bytes = base64ToBytes(dataUrl.slice(dataUrl.indexOf(',') + 1));
+  const view = new DataView(bytes.buffer, bytes.byteOffset);
+  return { signature: [...bytes.subarray(1, 4)].map((c) => String.fromCharCode(c)).join(''),
+    width: view.getUint32(16), height: view.getUint32(20) };
+};
+
+const leftovers = () => readdirSync(temp).filter((name) => name.startsWith('morfanto-spec-'));
+
+describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout: 300_000 }, () => {
+  beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), 'morfanto-ui-analysis-'));
+    temp = join(folder, 'tmp');
+    mkdirSync(temp);
+    transport = new DriverTransport({ TMPDIR: temp });
+    bridge = createSystemBridge(transport);
+  });
+
+  afterAll(async () => {
+    await transport.close();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('finds no wall in white noise at 44.1 kHz and judges its FLAC a real lossless file', async () => {
+    const path = noise('rumore.flac', 44100, undefined, ['-sample_fmt', 's16']);
+    const analysis = await analyzeFile(bridge, path);
+    expect(analysis).toMatchObject({
+      name: 'rumore.flac', codec: 'flac', lossless: true, sampleRate: 44100, channels: 1, bitDepth: 16,
+      verdict: 'ok', estimate: 'Spettro completo (qualità CD o superiore)',
+      verdictText: 'Lo spettro arriva fino in cima: compatibile con un vero file lossless.',
+    });
+    expect(analysis.cutoffHz).toBeGreaterThan(21000);
+    expect(findCutoff(await bridge.spectrum(path, 0), 44100).wall).toBeNull();
+    expect(pngSize(analysis.spectrogram)).toEqual({ signature: 'PNG', width: 1564, height: 668 });
+    expect(leftovers()).toEqual([]);
+  });
+
+  it.each([
+    [16000, 'bad', 'Simile a MP3 128 kbps'],
+    [19000, 'bad', 'Simile a MP3 192 kbps / V2'],
+  ])('finds the brick wall of noise low-passed at %i Hz and calls its FLAC fake lossless', async (hz, level, estimate) => {
+    const path = noise(`taglio ${hz}.flac`, 44100, brickWall(hz));
+    const { cutoff, wall } = findCutoff(await bridge.spectrum(path, 0), 44100);
+    expect(Math.abs(cutoff - hz)).toBeLessThan(400);
+    expect(Math.abs(wall! - hz)).toBeLessThan(400);
+    const analysis = await analyzeFile(bridge, path);
+    expect(analysis).toMatchObject({ verdict: level, estimate, cutoffHz: cutoff });
+    expect(analysis.verdictText).toMatch(
+      /^Probabile falso lossless: il formato è FLAC, ma le frequenze si fermano a 1\d\.\d kHz\. È stato ricavato da un file compresso\.$/,
+    );
+  });
+
+  it('calls a 96 kHz file whose content stops at 22 kHz fake hi-res, resampled from CD quality', async () => {
+    const path = noise('hires.flac', 96000, brickWall(22000), ['-sample_fmt', 's32']);
+    const analysis = await analyzeFile(bridge, path);
+    expect(analysis).toMatchObject({ sampleRate: 96000, verdict: 'bad', estimate: 'Qualità CD ricampionata' });
+    const top = /si ferma a (\d+\.\d) kHz/.exec(analysis.verdictText)?.[1];
+    expect(Number(top)).toBeGreaterThan(21.5);
+    expect(Number(top)).toBeLessThan(22.5);
+    expect(analysis.verdictText).toBe(
+      `Falso hi-res: file a 96 kHz ma il contenuto si ferma a ${top} kHz. È stato ricampionato da qualità CD (44,1/48 kHz).`,
+    );
+  });
+
+  it('judges an MP3 at 128 kbps decoded into FLAC fake lossless', async () => {
+    const source = noise('originale.wav', 44100, undefined, ['-ac', '2']);
+    const mp3 = join(folder, 'compresso.mp3');
+    ffmpeg('-i', source, '-c:a', 'libmp3lame', '-b:a', '128k', mp3);
+    const flac = join(folder, 'ricavato.flac');
+    ffmpeg('-i', mp3, flac);
+    const analysis = await analyzeFile(bridge, flac);
+    expect(analysis).toMatchObject({ verdict: 'bad', estimate: 'Simile a MP3 128 kbps' });
+    expect(analysis.cutoffHz).toBeLessThan(17300);
+    expect(analysis.verdictText).toMatch(/^Probabile falso lossless: il formato è FLAC, ma le frequenze si fermano a /);
+    const mp3Analysis = await analyzeFile(bridge, mp3);
+    expect(mp3Analysis).toMatchObject({ codec: 'mp3', lossless: false, bitRate: 128000 });
+    expect(mp3Analysis.bitDepth).toBeUndefined();
+  });
+
+  it('treats silence as a full spectrum without a wall and reads its levels as minus infinity', async () => {
+    const path = join(folder, 'silenzio.flac');
+    ffmpeg('-f', 'lavfi', '-i', 'anullsrc=r=44100:cl=stereo', '-t', '3', path);
+    const analysis = await analyzeFile(bridge, path);
+    expect(analysis).toMatchObject({ verdict: 'ok', channels: 2, peakDb: -Infinity, clippedSamples: 0 });
+    expect(analysis.cutoffHz).toBeGreaterThan(22000);
+    expect(analysis.truePeakDb).toBe(-Infinity);
+  });
+
+  it('reads peak, RMS, loudness and true peak of a −6 dBFS sine as ffmpeg prints them', async () => {
+    const path = join(folder, 'seno.wav');
+    ffmpeg('-f', 'lavfi', '-i', 'aevalsrc=0.5*sin(2*PI*997*t)|0.5*sin(2*PI*997*t):s=48000:d=8', path);
+    const analysis = await analyzeFile(bridge, path);
+    expect(analysis.peakDb).toBeCloseTo(-6.02, 1);
+    expect(analysis.rmsDb).toBeCloseTo(-9.03, 1);
+    expect(analysis.truePeakDb).toBeCloseTo(-6.0, 0);
+    expect(analysis.clippedSamples).toBe(0);
+    // The loudness ffmpeg itself prints for the same file, read from its own summary.
+    const summary = execFileSync('sh', ['-c', `ffmpeg -hide_banner -nostats -i "$0" -af ebur128 -f null - 2>&1 | sed -n '/Summary:/,$p'`, path],
+      { encoding: 'utf8' });
+    expect(analysis.lufs).toBe(readSummaryNumber(LEVEL_PATTERNS.lufs, summary));
+    expect(analysis.lra).toBe(readSummaryNumber(LEVEL_PATTERNS.lra, summary));
+    expect(analysis.lufs).toBeGreaterThan(-10);
+    expect(analysis.lufs).toBeLessThan(-5);
+  });
+
+  it('the level run prints its summaries once, without per-frame lines', async () => {
+    const path = join(folder, 'breve.wav');
+    ffmpeg('-f', 'lavfi', '-i', 'sine=f=440:r=44100:d=3', path);
+    const text = await bridge.ffmpegText(levelArgs(path, 0));
+    expect(text.match(/I:\s*-?[\d.]+ LUFS/g)).toHaveLength(1);
+    expect(text).toContain('Peak count:');
+  });
+
+  it('fails with "Il file non contiene audio" for a video without sound, and with the first failing step for a non-media file', async () => {
+    const video = join(folder, 'muto.mkv');
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=64x48:rate=5:duration=1', '-c:v', 'ffv1', video);
+    await expect(analyzeFile(bridge, video)).rejects.toThrow(/^Il file non contiene audio$/);
+    const text = join(folder, 'finto.mp4');
+    execFileSync('sh', ['-c', 'echo "non audio" > "$0"', text]);
+    await expect(analyzeFile(bridge, text)).rejects.toThrow(/^FFmpeg non riesce a leggere questo file/);
+    // The prober takes text named .flac for a FLAC stream: the spectrum's failure is reported,
+    // the first of the three runs in order.
+    const named = join(folder, 'finto.flac');
+    execFileSync('sh', ['-c', 'echo "non audio" > "$0"', named]);
+    await expect(analyzeFile(bridge, named)).rejects.toThrow(/^FFmpeg: /);
+    expect(leftovers()).toEqual([]);
+  });
+
+  it('removes the spectrogram folder when the spectrogram run fails', async () => {
+    const path = noise('breve.flac', 44100);
+    const made: string[] = [];
+    const failing: SystemBridge = {
+      ...bridge,
+      tempDir: async (prefix) => {
+        const made_ = await bridge.tempDir(prefix);
+        made.push(made_);
+        return made_;
+      },
+      ffmpeg: async (args) => {
+        await bridge.ffmpeg(args);
+        throw new Error('disco pieno');
+      },
+    };
+    await expect(analyzeFile(failing, path)).rejects.toThrow('disco pieno');
+    expect(made).toHaveLength(1);
+    expect(made[0].startsWith(join(temp, 'morfanto-spec-'))).toBe(true);
+    expect(existsSync(made[0])).toBe(false);
+    expect(leftovers()).toEqual([]);
+  });
+});
