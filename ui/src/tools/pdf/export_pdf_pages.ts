@@ -45,7 +45,8 @@ export async function exportPdfPages(
     return [folder];
   } finally {
     releaseNames(folder);
-    await document.destroy();
+    // The export's own outcome stands; a renderer that fails to shut down has nothing to add.
+    await document.destroy().catch(() => undefined);
   }
 }
 
