@@ -1,5 +1,5 @@
-// PDF pages exported as images in the real window: the renderer's worker served from the
-// embedded files, the web view's canvas, and the core writing the files.
+// PDF pages exported as images in the real window: PDFs dropped on the view, the renderer's
+// worker served from the embedded files, the web view's canvas, and the core writing the files.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -27,20 +27,18 @@ function sizeOf(path: string): [number, number] {
   return [width, height];
 }
 
-/** Picks the files through the view's "Scegli…" and the real open dialog. */
-async function choose(paths: string[]): Promise<void> {
-  await app.driver.findElement(By.css(".filepick-empty button")).click();
+/** Drops the files on the view's file picker, as the shell forwards a drag from the desktop. */
+async function drop(paths: string[]): Promise<void> {
   await app.page(
-    `const deadline = Date.now() + 60000;
-     while (!(await t.invoke("e2e_dialog", { response: "none" })).found) {
-       if (Date.now() > deadline) throw new Error("no dialog");
-       await new Promise((r) => setTimeout(r, 20));
-     }
-     await t.invoke("e2e_dialog", { response: "accept", paths: args[0] });`,
+    `const box = document.querySelector(".filepick").getBoundingClientRect();
+     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
+     const uris = args[0].map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/"));
+     await t.invoke("e2e_drag", { steps: [
+       { kind: "motion", x, y }, { kind: "data", uris }, { kind: "drop", x, y } ] });`,
     paths,
   );
-  await until("the chosen files", async () =>
-    (await app.driver.findElements(By.css(".filelist .fname"))).length === paths.length ? true : undefined, 30_000);
+  await until("the dropped files", async () =>
+    (await app.driver.findElements(By.css(".filelist .fname"))).length === paths.length ? true : undefined, 60_000);
 }
 
 /** Presses "Esporta pagine" and waits until the press's jobs have ended. */
@@ -64,7 +62,7 @@ it("exports a two-page PDF as PNG files of the pages' sizes; a damaged PDF fails
   writeFileSync(damaged, "%PDF-1.7\nquesto non è un documento\n");
 
   await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='PDF → immagini']")).click();
-  await choose([good, damaged]);
+  await drop([good, damaged]);
   const jobs = await exportPages(2);
 
   const byLabel = new Map(jobs.map((entry) => [entry.label, entry.job]));
@@ -84,6 +82,13 @@ it("exports a two-page PDF as PNG files of the pages' sizes; a damaged PDF fails
     join(folder, "due pagine_pagina_1.png"), "-vf", `crop=1:1:${x}:${y}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])];
   expect(pixel(10, 10)).toEqual([255, 0, 0]);
   expect(pixel(1200, 1700)).toEqual([255, 255, 255]);
+  // The line of Helvetica, which the PDF does not embed, is drawn with the system's fonts.
+  const text = execFileSync("ffmpeg", ["-v", "error", "-i", join(folder, "due pagine_pagina_1.png"),
+    "-vf", "crop=200:40:35:1680", "-f", "rawvideo", "-pix_fmt", "gray", "-"]);
+  expect(Math.min(...text)).toBeLessThan(100);
+  // The pages were drawn in the renderer's own worker: a renderer that fell back to running its
+  // worker code in the page leaves that code's global behind.
+  expect(await app.page("return typeof window.pdfjsWorker;")).toBe("undefined");
 });
 
 it.each([

@@ -16,11 +16,10 @@ export type PdfServices = Pick<
 export type ProgressReport = (fraction: number, message?: string) => void;
 
 /**
- * The largest canvas the web view draws into: 16384 × 16384 pixels in area and 32767 on a side.
- * Past them the canvas stays blank or is cut, so such a page fails instead.
+ * The largest canvas the web view draws into, in pixels: one of 16384 × 16384 works, one pixel
+ * more and the canvas stays empty without a word, so such a page fails with its own text.
  */
 export const MAX_CANVAS_AREA = 16384 * 16384;
-export const MAX_CANVAS_SIDE = 32767;
 
 /** Writes the chosen pages and gives the list holding the pages folder. */
 export async function exportPdfPages(
@@ -72,9 +71,7 @@ async function exportPage(
       `Pagina ${page} troppo grande a ${settings.resolution} DPI (${width} × ${height} pixel): ` +
         'scegli una risoluzione più bassa',
     );
-    if (width > MAX_CANVAS_SIDE || height > MAX_CANVAS_SIDE || width * height > MAX_CANVAS_AREA) {
-      throw tooLarge;
-    }
+    if (width * height > MAX_CANVAS_AREA) throw tooLarge;
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
     try {

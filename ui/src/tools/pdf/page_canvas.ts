@@ -28,19 +28,9 @@ export const webCanvas: CanvasMaker = (width, height) => {
   return {
     context,
     encode: (type, quality) =>
-      new Promise((resolve, reject) => {
-        canvas.toBlob(
-          (blob) => {
-            if (!blob) return resolve(null);
-            blob.arrayBuffer().then(
-              (buffer) => resolve({ type: blob.type, bytes: new Uint8Array(buffer) }),
-              reject,
-            );
-          },
-          type,
-          quality,
-        );
-      }),
+      new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, type, quality)).then(
+        async (blob) => (blob ? { type: blob.type, bytes: new Uint8Array(await blob.arrayBuffer()) } : null),
+      ),
     release() {
       canvas.width = 0;
       canvas.height = 0;

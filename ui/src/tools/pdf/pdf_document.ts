@@ -3,6 +3,7 @@
 // given, so fonts a PDF does not embed are drawn with the system's fonts.
 import {
   getDocument,
+  VerbosityLevel,
   type PageViewport,
   type PDFDocumentProxy,
   type PDFPageProxy,
@@ -23,6 +24,8 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     wasmUrl: undefined,
     useWorkerFetch: false,
     stopAtErrors: false,
+    // A damaged part of a page is drawn as well as it can be; its warnings would only fill the log.
+    verbosity: VerbosityLevel.ERRORS,
   });
   try {
     return await task.promise;
