@@ -56,15 +56,30 @@ TEST(EmbeddedFiles, ThePageAndHashedAssets) {
   const std::set<std::string> keys = table_keys();
   EXPECT_TRUE(keys.contains("/index.html"));
   const std::regex hashed_asset(R"(/assets/[A-Za-z0-9_.-]+-[A-Za-z0-9_-]{6,}\.[a-z0-9]+)");
-  int scripts = 0, style_sheets = 0;
+  int scripts = 0, style_sheets = 0, workers = 0;
   for (const std::string& key : keys) {
     if (key == "/index.html") continue;
     EXPECT_TRUE(std::regex_match(key, hashed_asset)) << key;
     if (key.ends_with(".js")) ++scripts;
     if (key.ends_with(".css")) ++style_sheets;
+    if (key.ends_with(".mjs")) ++workers;
   }
   EXPECT_EQ(scripts, 1);
   EXPECT_EQ(style_sheets, 1);
+  EXPECT_EQ(workers, 1) << "the PDF renderer's worker";
+  EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST(EmbeddedFiles, TheScriptNamesThePdfWorker) {
+  const EmbeddedFiles files = embedded_files();
+  std::string worker;
+  for (const EmbeddedFile& file : files.files)
+    if (file.key.ends_with(".mjs")) worker = file.key;
+  ASSERT_FALSE(worker.empty());
+  for (const EmbeddedFile& file : files.files) {
+    if (!file.key.ends_with(".js")) continue;
+    EXPECT_NE(text_of(file).find(worker), std::string::npos) << file.key << " does not name " << worker;
+  }
 }
 
 TEST(EmbeddedFiles, EachDecompressesToItsDistFile) {

@@ -59,6 +59,11 @@ std::unique_ptr<MainWindow> create_main_window(WebKitWebContext* context,
 
   main->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "is-controlled-by-automation", automated, nullptr));
+  // The app's scheme is local, and WebKit gives a local page an origin of its own path unless
+  // local pages may reach local URLs: without this the page cannot start workers from its own
+  // files (the PDF renderer's worker). Navigation stays limited to the app's origin.
+  webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(main->view),
+                                                       TRUE);
   // The view's minimum is the window's minimum content size.
   gtk_widget_set_size_request(GTK_WIDGET(main->view), config.min_width, config.min_height);
   g_signal_connect(main->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -1,5 +1,6 @@
-// "PDF → immagini" turns PDF pages into images. Not built yet: its view is its heading alone, and
-// its work fails with the service layer's "not available yet" text.
-import { pendingTool } from '../tool_record';
+// "PDF → immagini": PDF pages drawn by the renderer in the page and written as images by the
+// core. Its jobs run outside the queue, so it hands the service layer no engine.
+import type { ToolRecord } from '../tool_record';
+import { PdfView } from './PdfView';
 
-export const pdfTool = pendingTool('pdf', 'PDF → immagini');
+export const pdfTool: ToolRecord = { id: 'pdf', label: 'PDF → immagini', View: PdfView };

@@ -1,0 +1,115 @@
+// PDF pages exported as images in the real window: PDFs dropped on the view, the renderer's
+// worker served from the embedded files, the web view's canvas, and the core writing the files.
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { AppSession, until } from "./support/session.js";
+import { makePdf } from "../../ui/src/test/pdf_maker";
+
+let app: AppSession;
+
+beforeAll(async () => {
+  app = await AppSession.start();
+});
+
+afterAll(async () => {
+  await app?.quit();
+});
+
+type ToolJob = { label: string; job: { status: string; outputs?: string[]; error?: string } };
+
+function sizeOf(path: string): [number, number] {
+  const text = execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
+    "stream=width,height", "-of", "csv=p=0", path], { encoding: "utf8" });
+  const [width, height] = text.trim().split(",").map(Number);
+  return [width, height];
+}
+
+/** Drops the files on the view's file picker, as the shell forwards a drag from the desktop. */
+async function drop(paths: string[]): Promise<void> {
+  await app.page(
+    `const box = document.querySelector(".filepick").getBoundingClientRect();
+     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
+     const uris = args[0].map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/"));
+     await t.invoke("e2e_drag", { steps: [
+       { kind: "motion", x, y }, { kind: "data", uris }, { kind: "drop", x, y } ] });`,
+    paths,
+  );
+  await until("the dropped files", async () =>
+    (await app.driver.findElements(By.css(".filelist .fname"))).length === paths.length ? true : undefined, 60_000);
+}
+
+/** Presses "Esporta pagine" and waits until the press's jobs have ended. */
+async function exportPages(count: number): Promise<ToolJob[]> {
+  const before = (await app.page<ToolJob[]>("return window.__morfanto.getState().toolJobs;")).length;
+  await app.driver.findElement(By.xpath("//button[normalize-space()='Esporta pagine']")).click();
+  return until("the exports to end", async () => {
+    const jobs = await app.page<ToolJob[]>("return window.__morfanto.getState().toolJobs;");
+    const mine = jobs.slice(0, jobs.length - before);
+    return mine.length === count && mine.every((entry) => entry.job.status !== "running") ? mine : undefined;
+  }, 240_000);
+}
+
+it("exports a two-page PDF as PNG files of the pages' sizes; a damaged PDF fails on its own", async () => {
+  const good = join(app.home, "due pagine.pdf");
+  const damaged = join(app.home, "rovinato.pdf");
+  writeFileSync(good, makePdf([
+    { width: 595.28, height: 841.89, colour: [1, 0, 0], text: "Prima pagina" },
+    { width: 200, height: 100, colour: [0, 0, 1] },
+  ]));
+  writeFileSync(damaged, "%PDF-1.7\nquesto non è un documento\n");
+
+  await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='PDF → immagini']")).click();
+  await drop([good, damaged]);
+  const jobs = await exportPages(2);
+
+  const byLabel = new Map(jobs.map((entry) => [entry.label, entry.job]));
+  const folder = join(app.home, "due pagine - pagine");
+  expect(byLabel.get("due pagine.pdf")).toMatchObject({ status: "done", outputs: [folder] });
+  expect(byLabel.get("rovinato.pdf")?.status).toBe("error");
+  expect(byLabel.get("rovinato.pdf")?.error).toMatch(/^Il PDF è danneggiato o non è un PDF valido/);
+
+  expect(readdirSync(folder).sort()).toEqual(["due pagine_pagina_1.png", "due pagine_pagina_2.png"]);
+  // A4 and a 200 × 100 point strip at the default 150 DPI, sizes rounded up.
+  expect(sizeOf(join(folder, "due pagine_pagina_1.png"))).toEqual([1241, 1754]);
+  expect(sizeOf(join(folder, "due pagine_pagina_2.png"))).toEqual([417, 209]);
+  const png = readFileSync(join(folder, "due pagine_pagina_1.png"));
+  expect(png.subarray(1, 4).toString("latin1")).toBe("PNG");
+  // The top-left quarter is red, the rest white.
+  const pixel = (x: number, y: number) => [...execFileSync("ffmpeg", ["-v", "error", "-i",
+    join(folder, "due pagine_pagina_1.png"), "-vf", `crop=1:1:${x}:${y}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])];
+  expect(pixel(10, 10)).toEqual([255, 0, 0]);
+  expect(pixel(1200, 1700)).toEqual([255, 255, 255]);
+  // The line of Helvetica, which the PDF does not embed, is drawn with the system's fonts.
+  const text = execFileSync("ffmpeg", ["-v", "error", "-i", join(folder, "due pagine_pagina_1.png"),
+    "-vf", "crop=200:40:35:1680", "-f", "rawvideo", "-pix_fmt", "gray", "-"]);
+  expect(Math.min(...text)).toBeLessThan(100);
+  // The pages were drawn in the renderer's own worker: a renderer that fell back to running its
+  // worker code in the page leaves that code's global behind.
+  expect(await app.page("return typeof window.pdfjsWorker;")).toBe("undefined");
+});
+
+it.each([
+  ["jpg", [0xff, 0xd8, 0xff]],
+  ["webp", [0x52, 0x49, 0x46, 0x46]],
+])("exports page 2 of the same PDF as %s at 72 DPI", async (format, magic) => {
+  const folders = readdirSync(app.home).filter((name) => name.startsWith("due pagine - pagine"));
+  await app.driver.findElement(By.css(`option[value='${format}']`)).click();
+  await app.driver.findElement(By.css("option[value='72']")).click();
+  const pages = app.driver.findElement(By.css("input[placeholder='tutte']"));
+  await pages.sendKeys(Key.END, Key.BACK_SPACE, Key.BACK_SPACE, "2");
+  // The two PDFs are still chosen: take the damaged one away.
+  const removes = await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"));
+  if (removes.length === 2) await removes[1].click();
+  const [job] = await exportPages(1);
+
+  const folder = join(app.home, `due pagine - pagine (${folders.length})`);
+  expect(job.job).toMatchObject({ status: "done", outputs: [folder] });
+  expect(readdirSync(folder)).toEqual([`due pagine_pagina_2.${format}`]);
+  const image = join(folder, `due pagine_pagina_2.${format}`);
+  expect([...readFileSync(image).subarray(0, magic.length)]).toEqual(magic);
+  if (format === "webp") expect(readFileSync(image).subarray(8, 12).toString("latin1")).toBe("WEBP");
+  expect(sizeOf(image)).toEqual([200, 100]);
+});

@@ -1,0 +1,270 @@
+// @vitest-environment node
+// PDF pages exported with the real pdf.js, drawn on a real canvas, written and converted by the
+// real core; the images are read back with ffmpeg.
+import { createCanvas } from '@napi-rs/canvas';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { createSystemBridge } from '../bridge/system_bridge';
+import { createJobQueue } from '../queue/job_queue';
+import { createDataFiles } from '../services/data_files';
+import { pendingEngines } from '../services/engines';
+import { createServiceLayer } from '../services/service_layer';
+import { DriverTransport, driverBuilt } from '../test/driver_transport';
+import { caps as linuxCaps } from '../test/linux_caps';
+import { makePdf, type TestPage } from '../test/pdf_maker';
+import { conversionEngines } from '../tools/convert/conversion_engines';
+import { exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
+import type { CanvasMaker } from '../tools/pdf/page_canvas';
+import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
+
+GlobalWorkerOptions.workerSrc = pathToFileURL(
+  createRequire(import.meta.url).resolve('pdfjs-dist/legacy/build/pdf.worker.mjs'),
+).href;
+
+let folder: string;
+let temp: string;
+let transport: DriverTransport;
+let services: PdfServices;
+
+const A4: TestPage = { width: 595.28, height: 841.89, colour: [1, 0, 0], text: 'Pagina uno' };
+const LETTER: TestPage = { width: 612, height: 792, colour: [0, 0, 1], text: 'Pagina due' };
+const STRIP: TestPage = { width: 200, height: 100, colour: [0, 0.5, 0] };
+
+/** A canvas like the web view's; `encodes` lists the types it can make (PNG always). */
+function nodeCanvas(encodes: string[] = ['image/png', 'image/jpeg', 'image/webp']): CanvasMaker {
+  return (width, height) => {
+    const canvas = createCanvas(width, height);
+    return {
+      context: canvas.getContext('2d') as unknown as CanvasRenderingContext2D,
+      async encode(type, quality) {
+        const made = encodes.includes(type) ? type : 'image/png';
+        const bytes =
+          made === 'image/jpeg' ? await canvas.encode('jpeg', quality * 100)
+          : made === 'image/webp' ? await canvas.encode('webp', quality * 100)
+          : await canvas.encode('png');
+        return { type: made, bytes: new Uint8Array(bytes) };
+      },
+      release: () => undefined,
+    };
+  };
+}
+
+function writePdf(name: string, pages: TestPage[], encrypted = false): string {
+  const path = join(folder, name);
+  writeFileSync(path, makePdf(pages, { encrypted }));
+  return path;
+}
+
+function sizeOf(path: string): [number, number] {
+  const text = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+    'stream=width,height', '-of', 'csv=p=0', path], { encoding: 'utf8' });
+  const [width, height] = text.trim().split(',').map(Number);
+  return [width, height];
+}
+
+/** The RGBA of one pixel as ffmpeg decodes the file. */
+function pixelAt(path: string, x: number, y: number): number[] {
+  const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', path, '-vf', `format=rgba,crop=1:1:${x}:${y}`,
+    '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+  return [...raw.subarray(0, 4)];
+}
+
+function expectClose(actual: number[], expected: number[], tolerance = 6): void {
+  actual.forEach((value, at) => expect(Math.abs(value - expected[at])).toBeLessThanOrEqual(tolerance));
+}
+
+async function run(pdf: string, settings: Partial<PdfExportSettings>, canvas = nodeCanvas()) {
+  const reports: [number, string | undefined][] = [];
+  const outputs = await exportPdfPages(services, canvas, pdf, { ...defaultPdfSettings, ...settings },
+    (fraction, message) => reports.push([fraction, message]));
+  return { outputs, reports };
+}
+
+const leftovers = () => readdirSync(temp).filter((name) => name.startsWith('morfanto-pdf-'));
+
+describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
+  beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), 'morfanto-ui-pdf-'));
+    temp = join(folder, 'tmp');
+    mkdirSync(temp);
+    transport = new DriverTransport({ TMPDIR: temp });
+    const bridge = createSystemBridge(transport);
+    services = createServiceLayer({
+      bridge: () => bridge,
+      dialogs: () => transport,
+      queue: createJobQueue(() => 0),
+      caps: () => Promise.resolve(linuxCaps),
+      engines: { ...pendingEngines, ...conversionEngines(() => bridge) },
+      dataFiles: createDataFiles(() => bridge),
+    });
+  });
+
+  afterAll(async () => {
+    await transport.close();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it.each([
+    [72, [[596, 842], [612, 792], [200, 100]]],
+    [150, [[1241, 1754], [1275, 1650], [417, 209]]],
+    [300, [[2481, 3508], [2550, 3300], [834, 417]]],
+  ])('at %i DPI every page becomes a PNG of its size, painted on white', async (resolution, sizes) => {
+    const pdf = writePdf(`misure ${resolution}.pdf`, [A4, LETTER, STRIP]);
+    const out = join(folder, `uscita ${resolution}`);
+    const { outputs, reports } = await run(pdf, { resolution, destination: out });
+
+    const pages = join(out, `misure ${resolution} - pagine`);
+    expect(outputs).toEqual([pages]);
+    expect(readdirSync(pages).sort()).toEqual([1, 2, 3].map((n) => `misure ${resolution}_pagina_${n}.png`));
+    expect(reports).toEqual([[1 / 3, 'Pagina 1 di 3'], [2 / 3, 'Pagina 2 di 3'], [1, 'Pagina 3 di 3']]);
+    const colours = [[255, 0, 0, 255], [0, 0, 255, 255], [0, 128, 0, 255]];
+    sizes.forEach(([width, height], at) => {
+      const image = join(pages, `misure ${resolution}_pagina_${at + 1}.png`);
+      expect(sizeOf(image)).toEqual([width, height]);
+      expectClose(pixelAt(image, 2, 2), colours[at]);
+      expectClose(pixelAt(image, width - 3, height - 3), [255, 255, 255, 255], 0);
+    });
+  });
+
+  it('JPEG pages are opaque on white and follow the quality', async () => {
+    const pdf = writePdf('foto.pdf', [A4]);
+    const small = (await run(pdf, { format: 'jpg', quality: 30 })).outputs[0];
+    const large = (await run(pdf, { format: 'jpg', quality: 100 })).outputs[0];
+    expect(large).toBe(join(folder, 'foto - pagine (1)'));
+    const image = join(small, 'foto_pagina_1.jpg');
+    expect([...readFileSync(image).subarray(0, 3)]).toEqual([0xff, 0xd8, 0xff]);
+    expect(sizeOf(image)).toEqual([1241, 1754]);
+    expectClose(pixelAt(image, 1200, 1700), [255, 255, 255, 255], 2);
+    expectClose(pixelAt(image, 20, 20), [255, 0, 0, 255], 12);
+    expect(readFileSync(image).length).toBeLessThan(readFileSync(join(large, 'foto_pagina_1.jpg')).length);
+  });
+
+  it.each([
+    ['a canvas that encodes WebP', ['image/png', 'image/webp']],
+    ['a canvas that gives PNG for WebP, through the core', ['image/png']],
+  ])('WebP pages from %s', async (_, encodes) => {
+    const pdf = writePdf(`web ${encodes.length}.pdf`, [LETTER, STRIP]);
+    const { outputs } = await run(pdf, { format: 'webp', resolution: 100 }, nodeCanvas(encodes));
+    const first = join(outputs[0], `web ${encodes.length}_pagina_1.webp`);
+    const bytes = readFileSync(first);
+    expect(bytes.subarray(0, 4).toString('latin1')).toBe('RIFF');
+    expect(bytes.subarray(8, 12).toString('latin1')).toBe('WEBP');
+    expect(sizeOf(first)).toEqual([850, 1100]);
+    expectClose(pixelAt(first, 840, 1090), [255, 255, 255, 255], 3);
+    expectClose(pixelAt(first, 10, 10), [0, 0, 255, 255], 20);
+    expect(sizeOf(join(outputs[0], `web ${encodes.length}_pagina_2.webp`))).toEqual([278, 139]);
+    expect(leftovers()).toEqual([]);
+  });
+
+  it('a failed conversion of the PNG fallback fails the job and leaves no temporary folder', async () => {
+    const pdf = writePdf('rotto.pdf', [STRIP, STRIP]);
+    const garbage: CanvasMaker = (width, height) => ({
+      ...nodeCanvas(['image/png'])(width, height)!,
+      encode: () => Promise.resolve({ type: 'image/png', bytes: new TextEncoder().encode('non è un PNG') }),
+    });
+    await expect(run(pdf, { format: 'webp' }, garbage)).rejects.toThrow(/\S/);
+    expect(leftovers()).toEqual([]);
+    expect(readdirSync(join(folder, 'rotto - pagine'))).toEqual([]);
+  });
+
+  it('an encoder that gives nothing fails with "Rendering non riuscito"', async () => {
+    const pdf = writePdf('vuoto.pdf', [STRIP]);
+    const silent: CanvasMaker = (width, height) => ({
+      ...nodeCanvas()(width, height)!,
+      encode: () => Promise.resolve(null),
+    });
+    await expect(run(pdf, {}, silent)).rejects.toThrow('Rendering non riuscito');
+  });
+
+  it.each([
+    ['2-', [2, 3]],
+    ['3, 1', [1, 3]],
+    ['-1', [1]],
+  ])('the page text %j writes only those pages', async (pages, written) => {
+    const pdf = writePdf(`scelte ${written.join('')}.pdf`, [STRIP, STRIP, STRIP]);
+    const { outputs, reports } = await run(pdf, { pages, resolution: 72 });
+    expect(readdirSync(outputs[0]).sort()).toEqual(written.map((n) => `scelte ${written.join('')}_pagina_${n}.png`));
+    expect(reports.at(-1)).toEqual([1, `Pagina ${written.length} di ${written.length}`]);
+  });
+
+  it.each([
+    ['an out-of-range page text', 'fuori.pdf', () => makePdf([STRIP, STRIP]), '5, 7-9', "Nessuna pagina valida nell'intervallo indicato"],
+    ['a damaged file', 'danneggiato.pdf', () => new TextEncoder().encode('%PDF-1.4\nnon un documento\n'), '', /^Il PDF è danneggiato o non è un PDF valido/],
+    ['an encrypted file', 'cifrato.pdf', () => makePdf([STRIP], { encrypted: true }), '', 'Il PDF è protetto da password: impossibile aprirlo'],
+  ])('%s fails before any folder is made', async (_, name, bytes, pages, message) => {
+    const pdf = join(folder, name);
+    writeFileSync(pdf, bytes());
+    await expect(run(pdf, { pages })).rejects.toThrow(message);
+    expect(existsSync(join(folder, name.replace('.pdf', ' - pagine')))).toBe(false);
+  });
+
+  it('a missing PDF fails with the core text naming the path', async () => {
+    const pdf = join(folder, 'assente.pdf');
+    await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
+  });
+
+  it('a page too large for the canvas fails the job at that page; the pages before it stay', async () => {
+    const pdf = writePdf('manifesto.pdf', [STRIP, { width: 2384, height: 3370, colour: [1, 1, 0] }, STRIP]);
+    let made = 0;
+    const counting: CanvasMaker = (width, height) => {
+      made++;
+      return nodeCanvas()(width, height);
+    };
+    await expect(run(pdf, { resolution: 600 }, counting)).rejects.toThrow(
+      'Pagina 2 troppo grande a 600 DPI (19867 × 28084 pixel): scegli una risoluzione più bassa',
+    );
+    expect(made).toBe(1);
+    expect(readdirSync(join(folder, 'manifesto - pagine'))).toEqual(['manifesto_pagina_1.png']);
+  });
+
+  it('pads page numbers to the digits of the page count', async () => {
+    const tiny: TestPage = { width: 10, height: 10, colour: [0, 0, 0] };
+    const pdf = writePdf('lungo.pdf', Array.from({ length: 120 }, () => tiny));
+    const { outputs } = await run(pdf, { pages: '7, 120', resolution: 72 });
+    expect(readdirSync(outputs[0]).sort()).toEqual(['lungo_pagina_007.png', 'lungo_pagina_120.png']);
+  });
+
+  const debianPdf = findDebianPdf();
+  it.skipIf(!debianPdf)('a PDF from the system documentation becomes images of its page size', async () => {
+    const pdf = join(folder, 'documento.pdf');
+    writeFileSync(pdf, readFileSync(debianPdf!));
+    const { outputs } = await run(pdf, { pages: '1', resolution: 150 });
+    const [name] = readdirSync(outputs[0]);
+    expect(name).toMatch(/^documento_pagina_0*1\.png$/);
+    const image = join(outputs[0], name);
+    const points = pageSizeInPoints(debianPdf!);
+    const [width, height] = sizeOf(image);
+    if (points) expect([width, height]).toEqual(points.map((p) => Math.ceil((p * 150) / 72 - 1e-6)));
+    // Something was drawn: the page is not white all over. (Under Node the renderer has no system
+    // fonts, so the text of fonts the PDF does not embed is missing here; the window draws it.)
+    const grey = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-vf', 'scale=64:-1', '-f', 'rawvideo', '-pix_fmt', 'gray', '-']);
+    expect(Math.min(...grey)).toBeLessThan(200);
+  });
+});
+
+/** The first PDF that Debian's documentation packages installed here, if any. */
+function findDebianPdf(): string | undefined {
+  try {
+    const found = execFileSync('find', ['/usr/share/doc', '-name', '*.pdf', '-type', 'f', '-size', '-20M'], { encoding: 'utf8' });
+    return found.split('\n').filter(Boolean).sort()[0];
+  } catch {
+    return undefined;
+  }
+}
+
+/** The first page's size by poppler's pdfinfo, when it is installed. */
+function pageSizeInPoints(pdf: string): [number, number] | undefined {
+  try {
+    const info = execFileSync('pdfinfo', ['-f', '1', '-l', '1', pdf], { encoding: 'utf8' });
+    const match = /Page\s+1 size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    return match ? [Number(match[1]), Number(match[2])] : undefined;
+  } catch {
+    return undefined;
+  }
+}

@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import { parsePageRanges } from './page_ranges';
+import { pageFilePath, type PdfFormat } from './pdf_settings';
+import { wholePixels } from './export_pdf_pages';
+
+describe('parsePageRanges', () => {
+  it.each([
+    ['', 5, [1, 2, 3, 4, 5]],
+    ['   ', 3, [1, 2, 3]],
+    ['1-3, 5, 10-', 12, [1, 2, 3, 5, 10, 11, 12]],
+    ['3-100', 12, [3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    ['5-3', 12, []],
+    ['0', 12, []],
+    ['13', 12, []],
+    ['2 2 2', 12, [2]],
+    ['x, 2', 12, [2]],
+    ['-4', 12, [1, 2, 3, 4]],
+    ['-', 3, [1, 2, 3]],
+    ['10 - 12', 12, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    ['7;3,,1\t5', 9, [1, 3, 5, 7]],
+    ['0-2', 5, [1, 2]],
+    ['2-3-4, 1.5, +2, 4', 5, [4]],
+  ])('%j of %i pages gives %j', (text, count, pages) => {
+    expect(parsePageRanges(text, count)).toEqual(pages);
+  });
+});
+
+describe('page file names', () => {
+  it.each<[number, number, PdfFormat, string]>([
+    [7, 120, 'png', '/out/doc - pagine/Relazione finale_pagina_007.png'],
+    [7, 9, 'jpg', '/out/doc - pagine/Relazione finale_pagina_7.jpg'],
+    [12, 12, 'webp', '/out/doc - pagine/Relazione finale_pagina_12.webp'],
+  ])('page %i of %i as %s', (page, count, format, path) => {
+    expect(pageFilePath('/out/doc - pagine', '/in/Relazione finale.pdf', page, count, format)).toBe(path);
+  });
+});
+
+describe('wholePixels', () => {
+  it.each([
+    [595.28, 596],
+    [841.89, 842],
+    [(595.28 * 150) / 72, 1241],
+    [(612 * 100) / 72, 850],
+    [850.0000000000001, 850],
+    [850.01, 851],
+  ])('%d pixels give %i', (size, pixels) => {
+    expect(wholePixels(size)).toBe(pixels);
+  });
+});
