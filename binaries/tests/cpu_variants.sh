@@ -18,17 +18,17 @@ fail() {
 ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:duration=2" -ar 16000 -ac 1 \
   "$work/tone.wav"
 
-# Runs whisper-cli from FOLDER; prints the back end file it loaded.
+# Runs whisper-cli from FOLDER; sets `chosen` to the back end file it loaded.
 transcribe() {
   local folder=$1 name=$2
-  rm -f "$work/$name.json"
+  chosen=
   if ! (cd "$work" && "$folder/whisper-cli" -m model.bin -f tone.wav -oj -of "$name" -t 2 \
     >"$work/$name.out" 2>"$work/$name.err"); then
     fail "$name: whisper-cli failed: $(tail -5 "$work/$name.err")"
     return
   fi
   [ -s "$work/$name.json" ] || fail "$name: whisper-cli wrote no result"
-  sed -n 's/.*loaded CPU backend from \(.*\)$/\1/p' "$work/$name.err"
+  chosen=$(sed -n 's/.*loaded CPU backend from \(.*\)$/\1/p' "$work/$name.err")
 }
 
 # The feature levels whisper-cli may choose, with the processor flags each needs (flags as
@@ -43,7 +43,7 @@ has_all() {
   for flag in $1; do [[ $flags == *" $flag "* ]] || return 1; done
 }
 
-chosen=$(transcribe "$bin" built)
+transcribe "$bin" built
 case "$chosen" in
   "$bin"/libggml-cpu-*.so) ;;
   *) fail "whisper-cli did not load a CPU back end from its folder (loaded '$chosen')" ;;
@@ -65,12 +65,14 @@ plain=$work/plain
 mkdir "$plain"
 cp "$bin/whisper-cli" "$bin/libwhisper.so" "$bin/libggml.so" "$bin/libggml-base.so" \
   "$bin/libggml-cpu-x64.so" "$plain/"
-chosen=$(transcribe "$plain" plain)
+transcribe "$plain" plain
 [ "$chosen" = "$plain/libggml-cpu-x64.so" ] || fail "without the other levels, whisper-cli loaded '$chosen'"
 
-# Instructions beyond baseline x86-64 in that code: AVX, AVX2, FMA, F16C and AVX-512 (VEX and
-# EVEX forms, all named v...), BMI1/BMI2, POPCNT, LZCNT, SSSE3, SSE4.1 and SSE4.2.
-beyond='^(v[a-z0-9]+|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|popcnt|lzcnt|pshufb|palignr|pmaddubsw|pmulhrsw|phadd[a-z]*|phsub[a-z]*|psign[bwd]|pabs[bwd]|pblendvb|pblendw|blendv?p[sd]|ptest|pmovzx[a-z]*|pmovsx[a-z]*|pmulld|pmuldq|pmin[su][bwd]|pmax[su][bwd]|round[ps][sd]|dpp[sd]|insertps|extractps|pextr[bdq]|pinsr[bdq]|packusdw|pcmpeqq|pcmpgtq|crc32[a-z]*|pcmp[ei]str[im])$'
+# Instructions that a baseline x86-64 processor refuses, in that code: AVX, AVX2, FMA, F16C and
+# AVX-512 (VEX and EVEX forms, all named v...), BMI1/BMI2, POPCNT, SSSE3, SSE4.1 and SSE4.2.
+# (LZCNT and TZCNT are left out: older processors run them as BSR and BSF, and the FLAC reader
+# uses LZCNT only where the processor reports it.)
+beyond='^(v[a-z0-9]+|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|popcnt|pshufb|palignr|pmaddubsw|pmulhrsw|phadd[a-z]*|phsub[a-z]*|psign[bwd]|pabs[bwd]|pblendvb|pblendw|blendv?p[sd]|ptest|pmovzx[a-z]*|pmovsx[a-z]*|pmulld|pmuldq|pminsb|pminuw|pminsd|pminud|pmaxsb|pmaxuw|pmaxsd|pmaxud|round[ps][sd]|dpp[sd]|insertps|extractps|pextr[bdq]|pinsr[bdq]|packusdw|pcmpeqq|pcmpgtq|crc32[a-z]*|pcmp[ei]str[im])$'
 for file in whisper-cli libwhisper.so libggml.so libggml-base.so libggml-cpu-x64.so; do
   found=$(objdump -d --no-show-raw-insn "$bin/$file" | awk -F'\t' 'NF >= 2 { split($2, w, " "); print w[1] }' |
     grep -E -x "$beyond" | sort | uniq -c | sort -rn | head -5 | tr -s ' \n' ' ' || true)
