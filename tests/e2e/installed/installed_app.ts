@@ -23,6 +23,20 @@ function desktopEntry(): Map<string, string> {
   );
 }
 
+/** The WM_CLASS of the one shown window with this title (GTK's hidden leader window aside). */
+function shownWindowClass(title: string): string | undefined {
+  const tree = spawnSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" }).stdout ?? "";
+  const shown = tree
+    .split("\n")
+    .filter((line) => line.includes(`"${title}":`))
+    .map((line) => line.trim().split(" ")[0])
+    .filter((id) =>
+      /Map State: IsViewable/.test(spawnSync("xwininfo", ["-id", id], { encoding: "utf8" }).stdout ?? ""),
+    );
+  if (shown.length !== 1) return undefined;
+  return spawnSync("xprop", ["-id", shown[0], "WM_CLASS"], { encoding: "utf8" }).stdout.trim();
+}
+
 let app: AppSession | undefined;
 const folders: string[] = [];
 afterEach(async () => {
@@ -57,11 +71,7 @@ it("the desktop entry's command starts the installed application, whose window h
     );
     const windowClass = await until(
       "the window",
-      async () => {
-        if (exitCode !== undefined) return `ended: ${stderr}`;
-        const xprop = spawnSync("xprop", ["-name", "Morfanto", "WM_CLASS"], { encoding: "utf8" });
-        return xprop.status === 0 ? xprop.stdout.trim() : undefined;
-      },
+      async () => (exitCode !== undefined ? `ended: ${stderr}` : shownWindowClass("Morfanto")),
       60_000,
     );
     // X11 matches the instance name to the entry's name and the class to StartupWMClass.
