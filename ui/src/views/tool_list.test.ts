@@ -12,7 +12,7 @@ describe('the view list', () => {
   it('hands the service layer the engines of the tools that have one', () => {
     const bridge = createSystemBridge(new FakeTransport());
     expect(Object.keys(toolEngines(() => bridge)).sort()).toEqual([
-      'convertFile', 'extractFrame', 'makeThumbnail', 'outputFolder',
+      'convertFile', 'extractFrame', 'lutPreview', 'makeThumbnail', 'outputFolder',
     ]);
   });
 });
