@@ -68,8 +68,11 @@ class GtkAppBuilder : public AppBuilder {
 
   std::unique_ptr<ShellApp> build(config::AppContext context) override {
     if (context.windows.empty()) throw ShellError("nessuna finestra configurata");
-    const std::string name(config::lower_name);
-    g_set_prgname(name.c_str());
+    // The desktop finds the entry and icon of the window by its Wayland app id (the program
+    // name) or by its X11 WM_CLASS: the identifier is the desktop entry's name, the product name
+    // its StartupWMClass.
+    const std::string program(config::identifier);
+    g_set_prgname(program.c_str());
     g_set_application_name(context.identity.product_name.c_str());
     GError* error = nullptr;
     if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
@@ -77,6 +80,7 @@ class GtkAppBuilder : public AppBuilder {
       if (error != nullptr) g_error_free(error);
       throw ShellError(text);
     }
+    gdk_set_program_class(context.identity.product_name.c_str());
 
     WebKitWebContext* web_context = webkit_web_context_get_default();
 #ifdef MORFANTO_E2E
