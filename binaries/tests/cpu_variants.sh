@@ -68,6 +68,16 @@ cp "$bin/whisper-cli" "$bin/libwhisper.so" "$bin/libggml.so" "$bin/libggml-base.
 transcribe "$plain" plain
 [ "$chosen" = "$plain/libggml-cpu-x64.so" ] || fail "without the other levels, whisper-cli loaded '$chosen'"
 
+# A back end lying in the working folder (the user's, wherever the application was started) is
+# never loaded: loading it would run its code.
+printf '%s\n' '#include <stdio.h>' \
+  '__attribute__((constructor)) static void planted(void) { fclose(fopen("planted-ran", "w")); }' \
+  >"$work/planted.c"
+cc -shared -fPIC -o "$work/libggml-cpu-zen9.so" "$work/planted.c"
+transcribe "$plain" planted
+[ ! -e "$work/planted-ran" ] || fail "whisper-cli loaded a back end from its working folder"
+[ "$chosen" = "$plain/libggml-cpu-x64.so" ] || fail "with a back end in the working folder, whisper-cli loaded '$chosen'"
+
 # Instructions that a baseline x86-64 processor refuses, in that code: AVX, AVX2, FMA, F16C and
 # AVX-512 (VEX and EVEX forms, all named v...), BMI1/BMI2, POPCNT, SSSE3, SSE4.1 and SSE4.2.
 # (LZCNT and TZCNT are left out: older processors run them as BSR and BSF, and the FLAC reader

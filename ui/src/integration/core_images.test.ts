@@ -2,7 +2,7 @@
 // Image presets, image thumbnails and LUT previews through the real dispatcher, on pictures made
 // with ffmpeg at test time.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -38,7 +38,9 @@ const run = { signal: new AbortController().signal, onProgress: () => undefined 
 describe.skipIf(!driverBuilt)('images through the real core', () => {
   beforeAll(() => {
     folder = mkdtempSync(join(tmpdir(), 'morfanto-ui-images-'));
-    transport = new DriverTransport();
+    // The core's temporary folders go into the test's own folder, apart from other tests' ones.
+    mkdirSync(join(folder, 'tmp'));
+    transport = new DriverTransport({ TMPDIR: join(folder, 'tmp') });
     bridge = createSystemBridge(transport);
   });
 
@@ -60,12 +62,11 @@ describe.skipIf(!driverBuilt)('images through the real core', () => {
   it('takes a frame of a video for an image preset and removes its temporary folder', async () => {
     const clip = join(folder, 'clip.mkv');
     ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=10:duration=2', '-c:v', 'ffv1', clip);
-    const before = readdirSync(tmpdir()).filter((name) => name.startsWith('morfanto-img-'));
     const settings: ConversionSettings = { ...defaultSettings, trimStart: 1, resolution: 'custom', customWidth: 100, customHeight: 0 };
     const outputs = await convertFile(bridge, clip, settings, preset('img-webp'), caps, run);
     expect(outputs).toEqual([join(folder, 'clip.webp')]);
     expect(sizeOf(outputs[0])).toEqual([100, 75]);
-    expect(readdirSync(tmpdir()).filter((name) => name.startsWith('morfanto-img-'))).toEqual(before);
+    expect(readdirSync(join(folder, 'tmp'))).toEqual([]);
   });
 
   it('fails an image preset with the core\'s text and leaves no output', async () => {
