@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto {
 

@@ -1,7 +1,7 @@
 #include <cerrno>
 
 #include "error_tail.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "readers.hpp"
 
 namespace morfanto::procs {

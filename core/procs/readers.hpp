@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "segment_channel.hpp"
-#include "unique_fd.hpp"
+#include "common/unique_fd.hpp"
 
 namespace morfanto::procs {
 

@@ -17,12 +17,12 @@
 #include <system_error>
 
 #include "error_tail.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs.hpp"
 #include "reader_thread.hpp"
 #include "readers.hpp"
 #include "registry.hpp"
-#include "spawn.hpp"
+#include "common/child.hpp"
 
 namespace morfanto::procs {
 namespace {
@@ -85,9 +85,9 @@ RunOutcome run(const RunRequest& request) {
   if (is_cancelled(id)) return RunFailure{kCancelled};
 
   auto started = start_child(request.program, request.args);
-  if (const int* error = std::get_if<int>(&started))
-    return RunFailure{start_failure(request.program, *error)};
-  StartedChild& child = std::get<StartedChild>(started);
+  if (!started)
+    return RunFailure{"Impossibile avviare " + request.program + ": " + started.error().message()};
+  StartedChild& child = started.value();
   const pid_t pid = child.pid;
   entry.attach(pid);
 

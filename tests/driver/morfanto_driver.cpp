@@ -17,7 +17,7 @@
 #include <string>
 
 #include "lib/args.hpp"
-#include "lib/base64.hpp"
+#include "common/base64.hpp"
 #include "lib/dispatch.hpp"
 
 namespace {

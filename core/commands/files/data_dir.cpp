@@ -8,7 +8,7 @@
 
 #include "config/identity.hpp"
 #include "file_bodies.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands {

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::commands {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "file_bodies.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::commands {
 

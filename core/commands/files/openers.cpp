@@ -13,7 +13,7 @@
 
 #include "file_bodies.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands {

@@ -1,7 +1,7 @@
 // fs_read_text, fs_read_bytes and fs_write_text: whole files, errors named by their path.
 #include "file_bodies.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "whole_file.hpp"
 
 namespace morfanto::commands {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands {

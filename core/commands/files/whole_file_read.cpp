@@ -9,7 +9,7 @@
 
 #include "file_descriptor.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "whole_file.hpp"
 
 namespace morfanto::commands {

@@ -14,7 +14,7 @@
 
 #include "file_descriptor.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "make_folders.hpp"
 #include "whole_file.hpp"
 

@@ -1,6 +1,6 @@
 #include "x_path.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::commands {
 namespace {

@@ -224,11 +224,11 @@ const Shape<ImageJob>& job_shape() {
 
 }  // namespace
 
-native::Result<ImageJob> decode_image_job(const Json& value) {
+Result<ImageJob> decode_image_job(const Json& value) {
   try {
     return decode(value, job_shape());
   } catch (Refusal& refusal) {
-    return native::Error(std::move(refusal.message));
+    return Error(std::move(refusal.message));
   }
 }
 

@@ -1,7 +1,7 @@
 // The JSON form of the image job record: `ImageJob` with its `Crop` and `Filters`.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/job.hpp"
 #include "lib/call.hpp"
 
@@ -12,6 +12,6 @@ namespace morfanto::library {
 // first value of a wrong type fails the decoding with a message that names its field; then the
 // first missing required field fails it with "missing field `<key>`". Crop and Filters inside
 // follow the same rules. The message is the decoder's alone, without the command or the key.
-native::Result<native::imaging::ImageJob> decode_image_job(const Json& value);
+Result<native::imaging::ImageJob> decode_image_job(const Json& value);
 
 }  // namespace morfanto::library

@@ -1,5 +1,5 @@
 // ffmpeg_text: runs ffmpeg and answers with its output followed by the tail of its error stream.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 

@@ -1,5 +1,5 @@
 // ffprobe: the prober's JSON description of one media file, as text.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 

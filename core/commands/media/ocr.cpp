@@ -1,5 +1,5 @@
 // ocr: the text that morfanto-ocr recognises in one image.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "ocr_languages.hpp"
 #include "run_tool.hpp"

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "lib/text.hpp"
-#include "procs/launch/launch.hpp"
-#include "procs/unique_fd.hpp"
+#include "common/text.hpp"
+#include "common/launch.hpp"
+#include "common/unique_fd.hpp"
 
 namespace morfanto::media {
 namespace {
@@ -32,10 +32,10 @@ std::variant<std::string, Failure> tool_output(const std::string& program,
   // Both ends close on exec, so that no other child inherits this pipe.
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return Failure{system_error_text(errno)};
-  procs::UniqueFd read_end(pipe_ends[0]), write_end(pipe_ends[1]);
+  UniqueFd read_end(pipe_ends[0]), write_end(pipe_ends[1]);
 
   // The error stream is not used, so it goes to the null device.
-  const auto started = procs::launch(procs::ChildSpec{.program = program,
+  const auto started = launch(ChildSpec{.program = program,
                                                       .args = arguments,
                                                       .environment = std::nullopt,
                                                       .folder = "",

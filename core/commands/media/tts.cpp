@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "commands/temp_dir.hpp"
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 #include "speech_arguments.hpp"

@@ -1,6 +1,6 @@
 #include "voice_list.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::media {
 namespace {

@@ -1,5 +1,5 @@
 // voices: the speech tool's voices, read from its listing ("-v ?").
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "procs/procs.hpp"
 #include "tool_output.hpp"

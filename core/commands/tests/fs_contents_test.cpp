@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver_client.hpp"
-#include "lib/base64.hpp"
+#include "common/base64.hpp"
 #include "scratch_folder.hpp"
 
 namespace morfanto::test {

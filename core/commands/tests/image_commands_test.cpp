@@ -10,7 +10,7 @@
 #include "driver_client.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/decode.hpp"
-#include "lib/base64.hpp"
+#include "common/base64.hpp"
 #include "media_test_folder.hpp"
 
 namespace morfanto::test {

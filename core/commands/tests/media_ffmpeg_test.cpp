@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver_client.hpp"
-#include "lib/base64.hpp"
+#include "common/base64.hpp"
 #include "media_test_folder.hpp"
 
 namespace morfanto::test {

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "progress.hpp"
 
 namespace morfanto::transcription {

@@ -1,6 +1,6 @@
 #include "read_transcript.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::transcription {
 namespace {

@@ -1,6 +1,6 @@
 // Starting children: streams, environment, folder, search path, and a child's life bound to this
 // process rather than to the thread that started it.
-#include "procs/launch/launch.hpp"
+#include "common/launch.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "procs/launch/search_path.hpp"
+#include "common/search_path.hpp"
 #include "procs/tests/run_helpers.hpp"
-#include "procs/unique_fd.hpp"
+#include "common/unique_fd.hpp"
 #include "temporary_folder.hpp"
 
 namespace morfanto::procs {

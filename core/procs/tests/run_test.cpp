@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
 namespace morfanto::procs {

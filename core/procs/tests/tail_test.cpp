@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
 namespace morfanto::procs {

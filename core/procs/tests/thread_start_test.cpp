@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "lib/text.hpp"
-#include "procs/launch/launch.hpp"
+#include "common/text.hpp"
+#include "common/launch.hpp"
 #include "procs/tests/run_helpers.hpp"
 
 namespace morfanto::procs {

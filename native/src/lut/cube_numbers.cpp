@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lut/lut.hpp"
-#include "text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::native::lut {
 namespace {

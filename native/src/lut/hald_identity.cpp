@@ -10,7 +10,7 @@
 #include "imaging/encode.hpp"
 #include "imaging/encode/temporary_beside.hpp"
 #include "lut/lut.hpp"
-#include "text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::native::lut {
 namespace {

@@ -1,4 +1,5 @@
 #include "imaging/decode/conversion_folder.hpp"
+#include "common/os_error.hpp"
 
 #include <unistd.h>
 

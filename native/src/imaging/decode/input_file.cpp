@@ -1,4 +1,5 @@
 #include "imaging/decode/input_file.hpp"
+#include "common/os_error.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 #include "imaging/decode/temporary_png.hpp"
+#include "common/os_error.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>

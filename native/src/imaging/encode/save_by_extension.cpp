@@ -11,7 +11,8 @@
 #include "imaging/encode/forms.hpp"
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
-#include "imaging/encode/os_text.hpp"
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/tiff.hpp"
 
@@ -108,7 +109,7 @@ Status save_by_extension(const Image& image, const std::string& path) {
   const Writable* writable = writable_for(path);
   if (!writable) {
     return Error("The file extension of \"" +
-                 encoding::lossy_text(std::filesystem::path(path).filename().string()) +
+                 utf8_lossy(std::filesystem::path(path).filename().string()) +
                  "\" names no image format that can be written");
   }
   if ((writable->forms & bit(image.form)) == 0) {

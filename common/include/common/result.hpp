@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace morfanto::native {
+namespace morfanto {
 
 class Error {
  public:
@@ -56,4 +56,4 @@ class Result {
 struct Unit {};
 using Status = Result<Unit>;
 
-}  // namespace morfanto::native
+}  // namespace morfanto

@@ -3,7 +3,7 @@
 
 #include "exec_plan.hpp"
 
-namespace morfanto::procs {
+namespace morfanto {
 
 // Carries out `fork_and_exec` on one thread that lives as long as the process and blocks every
 // signal. The kernel's parent-death signal follows the thread that forked, not the process: a
@@ -12,4 +12,4 @@ namespace morfanto::procs {
 // from being created.
 Launched fork_on_spawner_thread(const ExecPlan& plan);
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

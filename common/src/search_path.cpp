@@ -1,8 +1,8 @@
-#include "search_path.hpp"
+#include "common/search_path.hpp"
 
 #include <string_view>
 
-namespace morfanto::procs {
+namespace morfanto {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::vector<std::string> exec_candidates(const std::string& program, const char*
   return candidates;
 }
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

@@ -1,5 +1,5 @@
 // Lossy UTF-8 decoding, Unicode trimming and splitting, system error texts and Base64.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/base64.hpp"
+#include "common/base64.hpp"
 
 namespace morfanto {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "above_stdio.hpp"
 #include "exec_plan.hpp"
-#include "procs/unique_fd.hpp"
+#include "common/unique_fd.hpp"
 
-namespace morfanto::procs {
+namespace morfanto {
 namespace {
 
 // The errors after which posix_spawnp goes on to the next folder of the search path: the
@@ -104,4 +104,4 @@ Launched fork_and_exec(const ExecPlan& plan) {
   return Launched{.error = error};
 }
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

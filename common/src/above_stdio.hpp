@@ -3,9 +3,9 @@
 
 #include <fcntl.h>
 
-#include "procs/unique_fd.hpp"
+#include "common/unique_fd.hpp"
 
-namespace morfanto::procs {
+namespace morfanto {
 
 // A process started with a standard stream closed gets that number back from its next pipe or
 // open, and a child that maps its streams onto 0, 1 and 2 needs every source above them. Gives
@@ -17,4 +17,4 @@ inline int above_stdio(int fd, UniqueFd& copy) {
   return copy.get();
 }
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

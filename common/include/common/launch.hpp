@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace morfanto::procs {
+namespace morfanto {
 
 struct ChildSpec {
   std::string program{};            // a path, or a bare name looked up on the search path
@@ -31,4 +31,4 @@ struct Launched {
 // waits for the child; a failure to start includes the program's own exec error.
 Launched launch(const ChildSpec& spec);
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

@@ -1,4 +1,4 @@
-#include "launch.hpp"
+#include "common/launch.hpp"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,12 +9,12 @@
 
 #include "above_stdio.hpp"
 #include "exec_plan.hpp"
-#include "search_path.hpp"
+#include "common/search_path.hpp"
 #include "spawner.hpp"
 
 extern char** environ;
 
-namespace morfanto::procs {
+namespace morfanto {
 namespace {
 
 bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
@@ -69,4 +69,4 @@ Launched launch(const ChildSpec& spec) {
   return fork_on_spawner_thread(plan);
 }
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

@@ -5,9 +5,9 @@
 
 #include <span>
 
-#include "launch.hpp"
+#include "common/launch.hpp"
 
-namespace morfanto::procs {
+namespace morfanto {
 
 struct ExecPlan {
   std::span<const char* const> candidates;  // paths to try in order; none: ENOENT
@@ -24,4 +24,4 @@ struct ExecPlan {
 // take a lock or allocate.
 Launched fork_and_exec(const ExecPlan& plan);
 
-}  // namespace morfanto::procs
+}  // namespace morfanto

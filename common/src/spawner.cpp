@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-namespace morfanto::procs {
+namespace morfanto {
 namespace {
 
 // Blocks every signal on this thread for its lifetime, so a thread created meanwhile starts so.
@@ -108,4 +108,4 @@ Launched fork_on_spawner_thread(const ExecPlan& plan) {
   return instance->submit(plan);
 }
 
-}  // namespace morfanto::procs
+}  // namespace morfanto
