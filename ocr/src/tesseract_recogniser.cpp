@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "line_fragments.hpp"
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 #include "recogniser.hpp"
 
 namespace morfanto::ocr {
@@ -41,7 +41,7 @@ std::vector<RecognisedLine> recognised_lines(tesseract::TessBaseAPI& api) {
 Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::string& languages) {
   // Tesseract and Leptonica report progress and problems on standard error; the tool's only line
   // there is its own failure message.
-  QuietStandardError quiet;
+  QuietStderr quiet;
   tesseract::TessBaseAPI api;
   api.SetVariable("debug_file", "/dev/null");
   if (api.Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {

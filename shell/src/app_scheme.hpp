@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/app_context.hpp"
-#include "lib/shell_api.hpp"
+#include "shell_api.hpp"
 #include "page_events.hpp"
 
 namespace morfanto::shell {

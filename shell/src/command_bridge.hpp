@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/shell_api.hpp"
+#include "shell_api.hpp"
 #include "page_events.hpp"
 
 namespace morfanto::shell {

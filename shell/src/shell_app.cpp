@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app_scheme.hpp"
-#include "lib/shell_api.hpp"
+#include "shell_api.hpp"
 #include "main_window.hpp"
 #ifdef MORFANTO_E2E
 #include "e2e/test_build.hpp"

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <string>
 
-#include "lib/args.hpp"
+#include "dispatch/args.hpp"
 #include "common/base64.hpp"
-#include "lib/dispatch.hpp"
+#include "dispatch/dispatch.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace morfanto {
@@ -21,6 +22,15 @@ class UniqueFd {
   ~UniqueFd() { reset(); }
 
   int get() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  // Closes now and returns 0 or the errno of close (some file systems report a failed write only
+  // there).
+  int close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 || errno == EINTR ? 0 : errno;
+  }
 
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);

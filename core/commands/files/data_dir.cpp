@@ -6,12 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "common/path.hpp"
 #include "config/identity.hpp"
-#include "file_bodies.hpp"
+#include "data_dir.hpp"
+#include "file_commands.hpp"
 #include "common/text.hpp"
 #include "make_folders.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 std::optional<std::string> home_folder() {
@@ -43,4 +45,8 @@ CommandResult data_dir() {
   return Json(utf8_lossy(path));
 }
 
-}  // namespace morfanto::commands
+Command data_dir_command() {
+  return {"data_dir", RunsOn::Dispatcher, [](const Args&) { return data_dir(); }};
+}
+
+}  // namespace morfanto::commands::files

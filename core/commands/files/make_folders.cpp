@@ -4,10 +4,11 @@
 
 #include <cerrno>
 
+#include "common/path.hpp"
 #include "file_errors.hpp"
 #include "common/text.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 bool is_folder(const std::string& path) {
@@ -40,21 +41,4 @@ std::optional<std::string> make_folders(const std::string& path) {
   return std::nullopt;
 }
 
-std::string parent_of(std::string_view path) {
-  std::size_t end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) return "";  // empty, or only slashes
-  const std::size_t slash = path.rfind('/', end);
-  if (slash == std::string_view::npos) return "";
-  const std::size_t parent_end = path.find_last_not_of('/', slash);
-  if (parent_end == std::string_view::npos) return "/";
-  return std::string(path.substr(0, parent_end + 1));
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

@@ -1,5 +1,6 @@
 // Temporary folders: prefix + nanoseconds since the epoch in hex + attempt number.
-#include "commands/temp_dir.hpp"
+#include "common/path.hpp"
+#include "commands/files/temp_dir.hpp"
 
 #include <sys/stat.h>
 
@@ -12,7 +13,7 @@
 #include "common/text.hpp"
 #include "make_folders.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 constexpr std::string_view temp_dir_failure = "Impossibile creare una cartella temporanea";
@@ -55,4 +56,4 @@ std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix) {
   return Failure{std::string(temp_dir_failure)};
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/args.hpp"
+#include "dispatch/args.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 namespace {
 
 using native::imaging::Crop;
@@ -232,4 +232,4 @@ Result<ImageJob> decode_image_job(const Json& value) {
   }
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

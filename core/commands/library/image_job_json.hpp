@@ -3,9 +3,9 @@
 
 #include "common/result.hpp"
 #include "imaging/job.hpp"
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 // Decodes an ImageJob from a JSON object or from an array of its fields in declared order.
 // Object keys are examined in byte order of their names; keys that name no field are ignored; the
@@ -14,4 +14,4 @@ namespace morfanto::library {
 // follow the same rules. The message is the decoder's alone, without the command or the key.
 Result<native::imaging::ImageJob> decode_image_job(const Json& value);
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "common/result.hpp"
-#include "lib/command.hpp"
+#include "dispatch/command.hpp"
 #include "lut/lut.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 // The error's message, then ": " and each cause in turn.
 inline Failure failure_of(const Error& error) { return Failure{error.full_text()}; }
@@ -31,4 +31,4 @@ CommandResult reply(Result<T> result, ToJson to_json) {
   return to_json(std::move(result).value());
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

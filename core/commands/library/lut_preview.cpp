@@ -5,7 +5,7 @@
 #include "library_commands.hpp"
 #include "library_reply.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command lut_preview_command() {
   return {"lut_preview", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -22,4 +22,4 @@ Command lut_preview_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

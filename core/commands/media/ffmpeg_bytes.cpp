@@ -2,7 +2,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_bytes_command() {
   return {"ffmpeg_bytes", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -13,4 +13,4 @@ Command ffmpeg_bytes_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

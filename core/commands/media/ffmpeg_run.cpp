@@ -3,7 +3,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_run_command() {
   return {"ffmpeg_run", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -19,4 +19,4 @@ Command ffmpeg_run_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -3,7 +3,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_text_command() {
   return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -15,4 +15,4 @@ Command ffmpeg_text_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -3,7 +3,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffprobe_command() {
   return {"ffprobe", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -20,4 +20,4 @@ Command ffprobe_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

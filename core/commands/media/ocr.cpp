@@ -4,7 +4,7 @@
 #include "ocr_languages.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ocr_command() {
   return {"ocr", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -21,4 +21,4 @@ Command ocr_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -2,7 +2,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command test_encoder_command() {
   return {"test_encoder", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -18,4 +18,4 @@ Command test_encoder_command() {
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

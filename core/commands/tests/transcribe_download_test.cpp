@@ -14,11 +14,13 @@
 #include "procs/procs.hpp"
 #include "scratch_folder.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
-using test::has_entry;
-using test::read_file;
+using has_entry;
+using read_file;
 using test_support::HttpResponse;
 using test_support::LocalHttpServer;
 using namespace std::chrono_literals;
@@ -278,4 +280,4 @@ TEST(ModelDownload, AfterAFailedDownloadTheWaitingJobTriesItself) {
 }
 
 }  // namespace
-}  // namespace morfanto::commands
+}  // namespace morfanto::test

@@ -7,7 +7,9 @@
 #include "commands/transcribe/progress.hpp"
 #include "commands/transcribe/whisper_progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
 struct ProgressLine {
@@ -65,4 +67,4 @@ TEST(WholeNumberText, RoundsToNearestWithTiesToEven) {
 }
 
 }  // namespace
-}  // namespace morfanto::transcription
+}  // namespace morfanto::test

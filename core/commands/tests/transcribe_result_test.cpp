@@ -6,7 +6,9 @@
 
 #include "commands/transcribe/read_transcript.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
 std::vector<TranscriptSegment> segments_of(const std::string& text) {
@@ -85,4 +87,4 @@ TEST(SegmentsJson, WritesStartEndAndTextInThatOrder) {
 }
 
 }  // namespace
-}  // namespace morfanto::transcription
+}  // namespace morfanto::test

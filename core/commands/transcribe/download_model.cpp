@@ -6,12 +6,13 @@
 #include <memory>
 #include <mutex>
 
-#include "commands/files/file_bodies.hpp"
+#include "common/path.hpp"
+#include "commands/files/data_dir.hpp"
 #include "commands/files/make_folders.hpp"
 #include "model_download.hpp"
 #include "model_transfer.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::transcribe {
 namespace {
 
 using namespace std::chrono_literals;
@@ -49,13 +50,13 @@ std::variant<std::string, Failure> download_model_into(const std::string& folder
     if (procs::is_cancelled(id)) return Failure{"Annullato"};
   if (exists(target)) return target;  // the download we waited for succeeded
 
-  transcription::ModelTransfer transfer;
+  ModelTransfer transfer;
   transfer.address = std::string(base_address) + "/ggml-" + model + ".bin";
   transfer.part = target + ".part";
   transfer.target = target;
   transfer.model = model;
   transfer.id = id;
-  if (std::optional<std::string> error = transcription::transfer_model(transfer, progress))
+  if (std::optional<std::string> error = transfer_model(transfer, progress))
     return Failure{std::move(*error)};
   return target;
 }
@@ -63,11 +64,11 @@ std::variant<std::string, Failure> download_model_into(const std::string& folder
 std::variant<std::string, Failure> download_model(const std::string& model,
                                                   const procs::JobId& id, Channel& progress) {
   if (!is_valid_model_name(model)) return Failure{"Nome del modello non valido: " + model};
-  CommandResult data = data_dir();
+  CommandResult data = files::data_dir();
   if (auto* failure = std::get_if<Failure>(&data)) return std::move(*failure);
   const std::string folder = join_path(std::get<Json>(data).get<std::string>(), "modelli");
-  if (std::optional<std::string> error = make_folders(folder)) return Failure{std::move(*error)};
+  if (std::optional<std::string> error = files::make_folders(folder)) return Failure{std::move(*error)};
   return download_model_into(folder, model_base_address, model, id, progress);
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::transcribe

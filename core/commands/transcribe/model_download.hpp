@@ -6,11 +6,11 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/call.hpp"
-#include "lib/command.hpp"
+#include "dispatch/call.hpp"
+#include "dispatch/command.hpp"
 #include "procs/procs.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::transcribe {
 
 // Where whisper.cpp's models are published; a model's address is this, "/ggml-", the name, ".bin".
 inline constexpr std::string_view model_base_address =
@@ -33,4 +33,4 @@ std::variant<std::string, Failure> download_model_into(const std::string& folder
                                                        const std::string& model,
                                                        const procs::JobId& id, Channel& progress);
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::transcribe

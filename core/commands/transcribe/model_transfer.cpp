@@ -17,7 +17,7 @@
 #include "common/text.hpp"
 #include "progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 constexpr const char* kCancelled = "Annullato";
@@ -182,4 +182,4 @@ std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel
   return std::nullopt;
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 #include "procs/procs.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 struct ModelTransfer {
   std::string address;  // where the model is fetched from
@@ -23,4 +23,4 @@ struct ModelTransfer {
 // download truncates it).
 std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel& progress);
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -2,7 +2,7 @@
 
 #include "common/text.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 double milliseconds_at(const nlohmann::json& element, const char* key) {
@@ -60,4 +60,4 @@ Json segments_json(const std::vector<TranscriptSegment>& segments) {
   return list;
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "lib/call.hpp"
-#include "lib/command.hpp"
+#include "dispatch/call.hpp"
+#include "dispatch/command.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 struct TranscriptSegment {
   double start = 0;  // seconds from the start of the file
@@ -29,4 +29,4 @@ std::variant<std::vector<TranscriptSegment>, Failure> read_result(std::string_vi
 // [{"start", "end", "text"}, ...], keys in that order.
 Json segments_json(const std::vector<TranscriptSegment>& segments);
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "commands/files/whole_file.hpp"
-#include "commands/temp_dir.hpp"
+#include "common/whole_file.hpp"
+#include "commands/files/temp_dir.hpp"
 #include "model_download.hpp"
 #include "progress.hpp"
 #include "read_transcript.hpp"
 #include "transcribe_commands.hpp"
 #include "whisper_progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 // Removes the folder with everything in it, at the latest on the way out; failures are ignored.
@@ -62,12 +62,12 @@ std::optional<std::string> run_failure(const procs::RunOutcome& outcome) {
 
 CommandResult transcribe(const procs::JobId& id, const std::string& path, const std::string& model,
                          const std::string& language, Channel& progress) {
-  auto model_path = commands::download_model(model, id, progress);
+  auto model_path = download_model(model, id, progress);
   if (auto* failure = std::get_if<Failure>(&model_path)) return std::move(*failure);
 
   send_progress(progress, {0.01, "Preparo l'audio\u2026"});
 
-  auto folder = commands::fs_temp_dir("morfanto-whisper-");
+  auto folder = files::fs_temp_dir("morfanto-whisper-");
   if (auto* failure = std::get_if<Failure>(&folder)) return std::move(*failure);
   const std::string& folder_path = std::get<std::string>(folder);
   FolderRemoval removal(folder_path);
@@ -95,10 +95,9 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
   if (auto error = run_failure(procs::run(recognise))) return Failure{std::move(*error)};
 
   std::string result;
-  const std::optional<std::string> unreadable =
-      commands::read_whole_file(output_base + ".json", result);
+  const Status read = read_whole_file(output_base + ".json", result);
   removal.remove_now();
-  if (unreadable) return Failure{"Risultato di whisper non trovato: " + *unreadable};
+  if (!read) return Failure{"Risultato di whisper non trovato: " + read.error().message()};
 
   auto segments = read_result(result);
   if (auto* failure = std::get_if<Failure>(&segments)) return std::move(*failure);
@@ -119,4 +118,4 @@ Command transcribe_command() {
           }};
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 std::optional<Progress> whisper_progress_of(std::string_view line) {
   constexpr std::string_view marker = "progress =";
@@ -27,4 +27,4 @@ void whisper_progress(Channel& channel, std::string_view line) {
     send_progress(channel, std::move(*progress));
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -5,7 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include "config/app_context.hpp"
-#include "lib/shell_api.hpp"
+#include "shell_api.hpp"
 #include "main_window.hpp"
 
 namespace morfanto::shell::e2e {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "dialog_answer.hpp"
-#include "lib/args.hpp"
+#include "dispatch/args.hpp"
 #include "pointer_drag.hpp"
 #include "procs/procs.hpp"
 #include "test_build.hpp"
