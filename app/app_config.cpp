@@ -23,16 +23,16 @@ void* run_config_job(void* argument) {
     job->result.emplace((*job->build)());
   } catch (const std::exception& error) {
     job->result.emplace(
-        ConfigFailure{std::string("errore nella configurazione di Morfanto: ") + error.what()});
+        Error(std::string("errore nella configurazione di Morfanto: ") + error.what()));
   } catch (...) {
-    job->result.emplace(ConfigFailure{"errore nella configurazione di Morfanto"});
+    job->result.emplace(Error("errore nella configurazione di Morfanto"));
   }
   return nullptr;
 }
 
-ConfigFailure thread_failure(int error_number) {
-  return {"impossibile avviare il thread della configurazione di Morfanto: " +
-          system_error_text(error_number)};
+Error thread_failure(int error_number) {
+  return Error("impossibile avviare il thread della configurazione di Morfanto: " +
+               system_error_text(error_number));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ BuiltConfig build_on_config_thread(const std::function<config::AppContext()>& bu
   if (int join_error = pthread_join(thread, nullptr); join_error != 0) {
     return thread_failure(join_error);
   }
-  if (!job.result) return ConfigFailure{"errore nella configurazione di Morfanto"};
+  if (!job.result) return Error("errore nella configurazione di Morfanto");
   return std::move(*job.result);
 }
 

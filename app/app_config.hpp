@@ -4,19 +4,15 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <variant>
 
+#include "common/result.hpp"
 #include "config/app_context.hpp"
 
 namespace morfanto {
 
-// Why the configuration could not be built; start-up writes it to standard error and exits
-// with status 101.
-struct ConfigFailure {
-  std::string message;
-};
-
-using BuiltConfig = std::variant<config::AppContext, ConfigFailure>;
+// The configuration, or why it could not be built; start-up writes the error's message to
+// standard error and exits with status 101.
+using BuiltConfig = Result<config::AppContext>;
 
 inline constexpr std::size_t config_thread_stack_size = 8 * 1024 * 1024;
 
@@ -24,7 +20,7 @@ inline constexpr std::size_t config_thread_stack_size = 8 * 1024 * 1024;
 BuiltConfig build_app_config();
 
 // Runs `build` on a new thread with an 8 MiB stack and waits for it. A thread that cannot be
-// created, or a build that throws, gives a ConfigFailure.
+// created, or a build that throws, gives an Error.
 BuiltConfig build_on_config_thread(const std::function<config::AppContext()>& build);
 
 }  // namespace morfanto

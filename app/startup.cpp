@@ -27,8 +27,8 @@ void run() {
   builder->plugin(dialog_plugin());
   builder->command_handler(dispatch_command);
   BuiltConfig built = build_app_config();
-  if (auto* failure = std::get_if<ConfigFailure>(&built)) fail_start(failure->message);
-  config::AppContext context = std::move(std::get<config::AppContext>(built));
+  if (!built) fail_start(built.error().message());
+  config::AppContext context = std::move(built).value();
   std::unique_ptr<ShellApp> app;
   try {
     app = builder->build(std::move(context));

@@ -20,9 +20,9 @@ std::size_t current_stack_size() {
 
 TEST(AppConfig, BuildsTheCompiledInConfiguration) {
   BuiltConfig built = build_app_config();
-  ASSERT_TRUE(std::holds_alternative<config::AppContext>(built))
-      << std::get<ConfigFailure>(built).message;
-  const config::AppContext& context = std::get<config::AppContext>(built);
+  ASSERT_TRUE(built.ok())
+      << built.error().message();
+  const config::AppContext& context = built.value();
   EXPECT_EQ(context.identity.product_name, "Morfanto");
   ASSERT_EQ(context.windows.size(), 1u);
   EXPECT_EQ(context.windows[0].label, "main");
@@ -38,7 +38,7 @@ TEST(AppConfig, BuildRunsOnAnotherThreadWithAtLeast8MiBOfStack) {
     stack_size = current_stack_size();
     return run::inner(config::embedded_files());
   });
-  ASSERT_TRUE(std::holds_alternative<config::AppContext>(built));
+  ASSERT_TRUE(built.ok());
   EXPECT_TRUE(other_thread);
   EXPECT_GE(stack_size, 8u * 1024 * 1024);
 }
@@ -46,14 +46,14 @@ TEST(AppConfig, BuildRunsOnAnotherThreadWithAtLeast8MiBOfStack) {
 TEST(AppConfig, AThrowingBuildIsReportedAsAFailure) {
   BuiltConfig built = build_on_config_thread(
       []() -> config::AppContext { throw std::runtime_error("icona illeggibile"); });
-  ASSERT_TRUE(std::holds_alternative<ConfigFailure>(built));
-  const std::string& message = std::get<ConfigFailure>(built).message;
+  ASSERT_TRUE(!built.ok());
+  const std::string& message = built.error().message();
   EXPECT_NE(message.find("icona illeggibile"), std::string::npos) << message;
   EXPECT_NE(message.find("Morfanto"), std::string::npos) << message;
 
   built = build_on_config_thread([]() -> config::AppContext { throw 42; });
-  ASSERT_TRUE(std::holds_alternative<ConfigFailure>(built));
-  EXPECT_FALSE(std::get<ConfigFailure>(built).message.empty());
+  ASSERT_TRUE(!built.ok());
+  EXPECT_FALSE(built.error().message().empty());
 }
 
 }  // namespace

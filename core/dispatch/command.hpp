@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "args.hpp"
+#include "common/result.hpp"
 #include "call.hpp"
 
 namespace morfanto {
 
-// A body's own error: one text meant for the user.
-struct Failure {
-  std::string text;
-};
-
-// A body's value: JSON (null for "nothing"), raw bytes, or its error text.
-using CommandResult = std::variant<Json, Bytes, Failure>;
+// A body's value: JSON (null for "nothing"), raw bytes, or its error, whose message is the
+// answer's error text.
+using CommandResult = std::variant<Json, Bytes, Error>;
 
 enum class RunsOn {
   Dispatcher,    // short work, answered before the dispatcher returns

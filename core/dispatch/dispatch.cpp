@@ -21,7 +21,7 @@ void answer_with(Answer& answer, CommandResult result) {
   else if (auto* bytes = std::get_if<Bytes>(&result))
     answer.bytes(std::move(*bytes));
   else
-    answer.error(std::get<Failure>(result).text);
+    answer.error(std::get<Error>(result).message());
 }
 
 // Runs a body and answers its call. Argument errors answer with their text; any other fault is

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "common/result.hpp"
 #include <vector>
 
 namespace morfanto::procs {
@@ -18,11 +20,8 @@ struct RunSuccess {
   std::string error_tail;
 };
 
-struct RunFailure {
-  std::string text;
-};
-
-using RunOutcome = std::variant<RunSuccess, RunFailure>;
+// The run's output, or its one error text for the user.
+using RunOutcome = Result<RunSuccess>;
 
 struct RunRequest {
   JobId id;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 namespace {
 
 bool send_all(int socket, const char* data, std::size_t size) {
@@ -173,4 +173,4 @@ void LocalHttpServer::answer(int socket) {
   ::close(socket);
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

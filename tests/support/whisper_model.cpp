@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 namespace {
 
 constexpr std::int32_t kVocabulary = 51865;
@@ -191,4 +191,4 @@ void write_whisper_model(const std::string& path, const WhisperModelShape& shape
   w.finish();
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

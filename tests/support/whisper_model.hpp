@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 struct WhisperModelShape {
   int state = 32;           // width of both the audio encoder and the text decoder
@@ -23,4 +23,4 @@ inline constexpr const char* whisper_model_word = " ciao";
 // Writes the model file; throws std::runtime_error when the file cannot be written.
 void write_whisper_model(const std::string& path, const WhisperModelShape& shape = {});
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

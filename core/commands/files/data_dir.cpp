@@ -39,9 +39,9 @@ std::optional<std::string> user_data_folder() {
 
 CommandResult data_dir() {
   const std::optional<std::string> base = user_data_folder();
-  if (!base) return Failure{"Impossibile trovare la cartella dei dati dell'utente"};
+  if (!base) return Error("Impossibile trovare la cartella dei dati dell'utente");
   const std::string path = join_path(*base, config::identifier);
-  if (std::optional<std::string> error = make_folders(path)) return Failure{std::move(*error)};
+  if (Status made = make_folders(path); !made) return std::move(made).error();
   return Json(utf8_lossy(path));
 }
 

@@ -122,11 +122,11 @@ void open_with_default_application(const std::string& path) {
 }
 
 CommandResult start_detached(void (*work)(const std::string&), const std::string& path) {
-  if (has_nul(path)) return Failure{std::string(nul_in_file_name)};
+  if (has_nul(path)) return Error(std::string(nul_in_file_name));
   try {
     std::thread(work, path).detach();
   } catch (const std::system_error& e) {
-    return Failure{system_error_text(e.code().value())};
+    return Error(system_error_text(e.code().value()));
   }
   return Json(nullptr);
 }

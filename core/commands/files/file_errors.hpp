@@ -12,11 +12,11 @@ namespace morfanto::commands::files {
 inline constexpr std::string_view invalid_utf8_stream = "stream did not contain valid UTF-8";
 
 // Reads and writes of a file's contents name the path in front of the error.
-inline Failure path_failure(std::string_view path, std::string_view text) {
+inline Error path_failure(std::string_view path, std::string_view text) {
   std::string message(path);
   message += ": ";
   message += text;
-  return Failure{std::move(message)};
+  return Error(std::move(message));
 }
 
 }  // namespace morfanto::commands::files

@@ -7,7 +7,7 @@ namespace morfanto::commands::files {
 namespace {
 
 CommandResult fs_mkdirp(const std::string& path) {
-  if (std::optional<std::string> error = make_folders(path)) return Failure{std::move(*error)};
+  if (Status made = make_folders(path); !made) return std::move(made).error();
   return Json(nullptr);
 }
 

@@ -15,9 +15,9 @@ namespace morfanto::commands::files {
 namespace {
 
 CommandResult fs_read_dir(const std::string& path) {
-  if (has_nul(path)) return Failure{std::string(nul_in_file_name)};
+  if (has_nul(path)) return Error(std::string(nul_in_file_name));
   DIR* folder = ::opendir(path.c_str());
-  if (folder == nullptr) return Failure{system_error_text(errno)};
+  if (folder == nullptr) return Error(system_error_text(errno));
   std::vector<std::string> names;
   // readdir ends the listing on an unreadable entry; what was read so far is kept.
   while (const dirent* entry = ::readdir(folder)) {

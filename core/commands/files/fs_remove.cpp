@@ -23,10 +23,10 @@ CommandResult fs_remove(const std::string& path) {
     // only the link.
     std::error_code error;
     std::filesystem::remove_all(path, error);
-    if (error) return Failure{system_error_text(error.value())};
+    if (error) return Error(system_error_text(error.value()));
     return Json(nullptr);
   }
-  if (::unlink(path.c_str()) != 0) return Failure{system_error_text(errno)};
+  if (::unlink(path.c_str()) != 0) return Error(system_error_text(errno));
   return Json(nullptr);
 }
 

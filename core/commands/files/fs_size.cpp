@@ -12,9 +12,9 @@ namespace morfanto::commands::files {
 namespace {
 
 CommandResult fs_size(const std::string& path) {
-  if (has_nul(path)) return Failure{std::string(nul_in_file_name)};
+  if (has_nul(path)) return Error(std::string(nul_in_file_name));
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return Failure{system_error_text(errno)};
+  if (::stat(path.c_str(), &info) != 0) return Error(system_error_text(errno));
   return Json(static_cast<std::uint64_t>(info.st_size));
 }
 

@@ -7,8 +7,8 @@ namespace morfanto::commands::files {
 Command fs_temp_dir_command() {
   return {"fs_temp_dir", RunsOn::Dispatcher, [](const Args& args) -> CommandResult {
             auto made = fs_temp_dir(args.text("prefix"));
-            if (auto* failure = std::get_if<Failure>(&made)) return std::move(*failure);
-            return Json(std::move(std::get<std::string>(made)));
+            if (!made) return std::move(made).error();
+            return Json(std::move(made).value());
           }};
 }
 

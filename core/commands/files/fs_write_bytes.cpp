@@ -11,13 +11,13 @@ namespace {
 
 CommandResult fs_write_bytes(const Args& args) {
   const RawBody* raw = args.raw_body();
-  if (raw == nullptr) return Failure{"Dati mancanti"};
+  if (raw == nullptr) return Error("Dati mancanti");
   const std::optional<std::string> header = raw->header("x-path");
-  if (!header || !is_plain_header_value(*header)) return Failure{"Percorso mancante"};
+  if (!header || !is_plain_header_value(*header)) return Error("Percorso mancante");
   const std::string path = decode_x_path(*header);
 
   if (const std::string parent = parent_of(path); !parent.empty())
-    if (std::optional<std::string> error = make_folders(parent)) return Failure{std::move(*error)};
+    if (Status made = make_folders(parent); !made) return std::move(made).error();
 
   const std::string_view data(reinterpret_cast<const char*>(raw->body.data()), raw->body.size());
   if (Status written = write_whole_file(path, data); !written)

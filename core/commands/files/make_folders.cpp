@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "common/os_error.hpp"
 #include "common/path.hpp"
 #include "file_errors.hpp"
 #include "common/text.hpp"
@@ -35,10 +36,10 @@ int make_folders_errno(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> make_folders(const std::string& path) {
-  if (has_nul(path)) return std::string(nul_in_file_name);
-  if (const int error = make_folders_errno(path); error != 0) return system_error_text(error);
-  return std::nullopt;
+Status make_folders(const std::string& path) {
+  if (has_nul(path)) return Error(std::string(nul_in_file_name));
+  if (const int error = make_folders_errno(path); error != 0) return os_error(error);
+  return Unit{};
 }
 
 }  // namespace morfanto::commands::files

@@ -40,10 +40,10 @@ std::string nanoseconds_hex() {
 
 }  // namespace
 
-std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix) {
+Result<std::string> fs_temp_dir(std::string_view prefix) {
   // The prefix names a folder inside the temporary folder, never a way out of it.
   if (prefix.find('/') != std::string_view::npos || prefix.find("..") != std::string_view::npos)
-    return Failure{std::string(temp_dir_failure)};
+    return Error(std::string(temp_dir_failure));
   const std::string folder = system_temp_folder();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name(prefix);
@@ -53,7 +53,7 @@ std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix) {
     // The system's temporary folder is shared by every user: keep the work private.
     if (!has_nul(path) && ::mkdir(path.c_str(), 0700) == 0) return utf8_lossy(path);
   }
-  return Failure{std::string(temp_dir_failure)};
+  return Error(std::string(temp_dir_failure));
 }
 
 }  // namespace morfanto::commands::files

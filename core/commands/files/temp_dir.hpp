@@ -13,6 +13,6 @@ namespace morfanto::commands::files {
 // the prefix, the time in nanoseconds (lower-case hex) and an attempt number, and returns its path.
 // Fails with "Impossibile creare una cartella temporanea" after 1000 failed attempts, or at once
 // when the prefix holds "/" or "..". The caller removes the folder when its work ends.
-std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix);
+Result<std::string> fs_temp_dir(std::string_view prefix);
 
 }  // namespace morfanto::commands::files

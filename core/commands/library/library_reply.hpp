@@ -11,7 +11,7 @@
 namespace morfanto::commands::library {
 
 // The error's message, then ": " and each cause in turn.
-inline Failure failure_of(const Error& error) { return Failure{error.full_text()}; }
+inline Error failure_of(const Error& error) { return Error(error.full_text()); }
 
 // A 64-bit number as JSON: its shortest round-trip form, null when not finite.
 Json number_json(double value);

@@ -13,8 +13,7 @@ Command ffmpeg_run_command() {
               ffmpeg_progress(*progress, line);
             };
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
+            if (!outcome) return outcome.error();
             return Json(nullptr);
           }};
 }

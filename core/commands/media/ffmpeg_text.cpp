@@ -8,9 +8,8 @@ namespace morfanto::commands::media {
 Command ffmpeg_text_command() {
   return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
             const procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            const auto& success = std::get<procs::RunSuccess>(outcome);
+            if (!outcome) return outcome.error();
+            const auto& success = outcome.value();
             return Json(utf8_lossy(success.output) + success.error_tail);
           }};
 }

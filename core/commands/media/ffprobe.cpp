@@ -14,9 +14,8 @@ Command ffprobe_command() {
             request.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
                             path};
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            return Json(utf8_lossy(std::get<procs::RunSuccess>(outcome).output));
+            if (!outcome) return outcome.error();
+            return Json(utf8_lossy(outcome.value().output));
           }};
 }
 

@@ -15,9 +15,8 @@ Command ocr_command() {
             request.program = procs::sidecar("morfanto-ocr");
             request.args = {path, ocr_language_tags(languages)};
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            return Json(utf8_lossy(std::get<procs::RunSuccess>(outcome).output));
+            if (!outcome) return outcome.error();
+            return Json(utf8_lossy(outcome.value().output));
           }};
 }
 

@@ -12,7 +12,4 @@ procs::RunOutcome run_then_forget(const procs::RunRequest& request);
 // An ffmpeg run under the call's `id` with the call's `args`, ffmpeg found beside the executable.
 procs::RunRequest ffmpeg_request(const Args& args);
 
-// The failure of an outcome as a command result (its text, unchanged).
-inline Failure failure_of(const procs::RunFailure& failure) { return Failure{failure.text}; }
-
 }  // namespace morfanto::commands::media

@@ -38,20 +38,19 @@ Command tts_command() {
             const std::string output = args.text("output");
 
             auto folder = files::fs_temp_dir("morfanto-say-");
-            if (auto* failure = std::get_if<Failure>(&folder)) return *failure;
-            const std::string& folder_path = std::get<std::string>(folder);
+            if (!folder) return std::move(folder).error();
+            const std::string& folder_path = folder.value();
             const FolderRemoval removal(folder_path);
 
             const std::string text_file = folder_path + "/testo.txt";
             if (Status written = write_whole_file(text_file, text); !written)
-              return Failure{written.error().message()};
+              return Error(written.error().message());
             procs::RunRequest request;
             request.id = id;
             request.program = procs::sidecar("morfanto-say");
             request.args = speech_arguments(voice, rate, output, text_file);
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
+            if (!outcome) return outcome.error();
             return Json(nullptr);
           }};
 }

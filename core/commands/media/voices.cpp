@@ -10,7 +10,7 @@ namespace morfanto::commands::media {
 Command voices_command() {
   return {"voices", RunsOn::BlockingPool, [](const Args&) -> CommandResult {
             auto listing = procs::output_of(procs::sidecar("morfanto-say"), {"-v", "?"});
-            if (!listing) return Failure{listing.error().full_text()};
+            if (!listing) return Error(listing.error().full_text());
             Json voices = Json::array();
             for (const Voice& voice : parse_voice_list(utf8_lossy(listing.value())))
               voices.push_back(to_json(voice));

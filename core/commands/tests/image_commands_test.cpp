@@ -22,7 +22,7 @@ using native::imaging::DecodedImage;
 // A 640 × 480 test picture with colour bars and detail, as a camera JPEG would be.
 void make_photo(const std::string& path, const std::string& size = "640x480") {
   const auto made =
-      test_support::run({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
+      test::run({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
                          "-i", "testsrc2=size=" + size, "-frames:v", "1", "-q:v", "2", path});
   ASSERT_EQ(made.exit_status, 0) << made.err;
 }

@@ -53,7 +53,7 @@ struct Transcription {
     const std::string models = folder["ok"].get<std::string>() + "/modelli";
     std::filesystem::create_directories(models);
     const std::string path = models + "/ggml-" + model + ".bin";
-    test_support::write_whisper_model(path);
+    test::write_whisper_model(path);
     return path;
   }
 

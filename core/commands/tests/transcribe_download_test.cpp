@@ -21,8 +21,8 @@ namespace {
 
 using has_entry;
 using read_file;
-using test_support::HttpResponse;
-using test_support::LocalHttpServer;
+using test::HttpResponse;
+using test::LocalHttpServer;
 using namespace std::chrono_literals;
 
 class Messages : public Channel {
@@ -56,14 +56,14 @@ struct Download {
   std::string model_file(const std::string& model) const {
     return folder / ("ggml-" + model + ".bin");
   }
-  std::variant<std::string, Failure> run(const std::string& model, const std::string& id) {
+  Result<std::string> run(const std::string& model, const std::string& id) {
     return download_model_into(folder.path(), base(), model, id, messages);
   }
 };
 
-std::string failure_text(const std::variant<std::string, Failure>& result) {
-  if (const auto* failure = std::get_if<Failure>(&result)) return failure->text;
-  return "(riuscito: " + std::get<std::string>(result) + ")";
+std::string failure_text(const Result<std::string>& result) {
+  if (!result) return result.error().message();
+  return "(riuscito: " + result.value() + ")";
 }
 
 TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
@@ -89,7 +89,7 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
 
     const auto result = d.run("tiny", "dl-whole");
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << failure_text(result);
-    EXPECT_EQ(std::get<std::string>(result), d.model_file("tiny"));
+    EXPECT_EQ(result.value(), d.model_file("tiny"));
     EXPECT_EQ(read_file(d.model_file("tiny")), body);
     EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
     std::vector<std::string> texts;
@@ -236,7 +236,7 @@ TEST(ModelDownload, TwoJobsNeedingOneMissingModelShareOneDownload) {
   const auto b = second.get();
   ASSERT_TRUE(std::holds_alternative<std::string>(a)) << failure_text(a);
   ASSERT_TRUE(std::holds_alternative<std::string>(b)) << failure_text(b);
-  EXPECT_EQ(std::get<std::string>(b), d.model_file("small"));
+  EXPECT_EQ(b.value(), d.model_file("small"));
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
   EXPECT_EQ(read_file(d.model_file("small")), body);
 }

@@ -13,11 +13,11 @@ namespace {
 
 std::vector<TranscriptSegment> segments_of(const std::string& text) {
   auto result = read_result(text);
-  if (auto* failure = std::get_if<Failure>(&result)) {
-    ADD_FAILURE() << failure->text;
+  if (!result) {
+    ADD_FAILURE() << result.error().message();
     return {};
   }
-  return std::get<std::vector<TranscriptSegment>>(result);
+  return result.value();
 }
 
 struct ResultCase {
@@ -74,9 +74,9 @@ TEST(ReadResult, ReplacesInvalidUtf8InsteadOfFailing) {
 TEST(ReadResult, TextThatIsNotJsonFailsWithTheReadersText) {
   for (const std::string text : {"", "{\"transcription\": [", "risultato"}) {
     auto result = read_result(text);
-    ASSERT_TRUE(std::holds_alternative<Failure>(result)) << text;
-    EXPECT_NE(std::get<Failure>(result).text.find("parse error"), std::string::npos)
-        << std::get<Failure>(result).text;
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_NE(result.error().message().find("parse error"), std::string::npos)
+        << result.error().message();
   }
 }
 

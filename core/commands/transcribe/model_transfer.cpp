@@ -131,7 +131,8 @@ std::string failed_download(CURLcode code, const char* detail) {
 
 }  // namespace
 
-std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel& progress) {
+// The transfer's error text, if any; libcurl's callbacks and the steps around them speak in texts.
+static std::optional<std::string> transfer_failure(const ModelTransfer& transfer, Channel& progress) {
   if (procs::is_cancelled(transfer.id)) return kCancelled;
   init_curl_once();
   Easy easy;
@@ -179,7 +180,13 @@ std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel
   if (std::optional<std::string> error = d.close_file()) return error;
   if (std::rename(transfer.part.c_str(), transfer.target.c_str()) != 0)
     return system_error_text(errno);
-  return std::nullopt;
+  return std::nulloStatus transfer_model(const ModelTransfer& transfer, Channel& progress) {
+  if (std::optional<std::string> error = transfer_failure(transfer, progress))
+    return Error(std::move(*error));
+  return Unit{};
+}
+
+pt;
 }
 
 }  // namespace morfanto::commands::transcribe

@@ -1,6 +1,8 @@
 // One model download over HTTP(S) with libcurl, into a ".part" file renamed when complete.
 #pragma once
 
+#include "common/result.hpp"
+
 #include <optional>
 #include <string>
 
@@ -17,10 +19,10 @@ struct ModelTransfer {
   procs::JobId id;      // checked for cancellation while the transfer runs
 };
 
-// Downloads the model; returns nothing on success, else the error text. Progress goes on the
+// Downloads the model. Progress goes on the
 // channel every 2,000,000 bytes when the size is known. A cancelled, failed or cut-short transfer
 // deletes its ".part" file and never renames it; a failed write or rename leaves it (the next
 // download truncates it).
-std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel& progress);
+Status transfer_model(const ModelTransfer& transfer, Channel& progress);
 
 }  // namespace morfanto::commands::transcribe

@@ -34,12 +34,12 @@ std::vector<TranscriptSegment> read_transcript(const nlohmann::json& elements) {
   return segments;
 }
 
-std::variant<std::vector<TranscriptSegment>, Failure> read_result(std::string_view bytes) {
+Result<std::vector<TranscriptSegment>> read_result(std::string_view bytes) {
   nlohmann::json result;
   try {
     result = nlohmann::json::parse(utf8_lossy(bytes));
   } catch (const nlohmann::json::exception& e) {
-    return Failure{e.what()};
+    return Error(e.what());
   }
   if (!result.is_object()) return std::vector<TranscriptSegment>{};
   const auto transcription = result.find("transcription");

@@ -83,7 +83,7 @@ CommandTable test_table(std::promise<void>* release_slow = nullptr) {
          return Bytes{'o', 'k'};
        }},
       {"fails", RunsOn::BlockingPool,
-       [](const Args&) -> CommandResult { return Failure{"File non trovato"}; }},
+       [](const Args&) -> CommandResult { return Error("File non trovato"); }},
       {"throws", RunsOn::BlockingPool,
        [](const Args&) -> CommandResult { throw std::runtime_error("boom"); }},
       {"slow", RunsOn::BlockingPool,

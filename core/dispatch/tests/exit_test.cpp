@@ -8,13 +8,13 @@
 namespace morfanto {
 namespace {
 
-using procs::testing::eventually;
-using procs::testing::is_running;
+using test::eventually;
+using test::is_running;
 
 TEST(ExitTest, TheExitEventKillsARunningFfmpeg) {
-  const procs::JobId id = procs::testing::fresh_id("exit-ffmpeg");
+  const procs::JobId id = test::fresh_id("exit-ffmpeg");
   // Read at its own frame rate, the ten-minute source keeps ffmpeg busy for ten minutes.
-  procs::testing::BackgroundRun conversion(
+  test::BackgroundRun conversion(
       procs::RunRequest{id,
                         "ffmpeg",
                         {"-hide_banner", "-nostdin", "-re", "-f", "lavfi", "-i",
@@ -30,8 +30,8 @@ TEST(ExitTest, TheExitEventKillsARunningFfmpeg) {
   on_exit(RunEvent::Exit);
   const std::optional<procs::RunOutcome> outcome = conversion.wait(std::chrono::seconds(60));
   ASSERT_TRUE(outcome.has_value()) << "ffmpeg was not killed";
-  ASSERT_NE(procs::testing::failure_text(*outcome), nullptr);
-  EXPECT_EQ(*procs::testing::failure_text(*outcome), "Annullato");
+  ASSERT_NE(test::failure_text(*outcome), nullptr);
+  EXPECT_EQ(*test::failure_text(*outcome), "Annullato");
   EXPECT_FALSE(is_running(id));
   procs::forget(id);
 }
