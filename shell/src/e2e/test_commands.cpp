@@ -100,8 +100,8 @@ void run_program(const Args& args, std::shared_ptr<Answer> answer) {
   std::thread([request = std::move(request), answer] {
     procs::RunOutcome outcome = procs::run(request);
     procs::forget(request.id);
-    if (auto* failure = std::get_if<procs::RunFailure>(&outcome))
-      answer->error(failure->text);
+    if (!outcome)
+      answer->error(outcome.error().message());
     else
       answer->json(nullptr);
   }).detach();
