@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "dispatch/call.hpp"
 #include "config/app_context.hpp"
+#include "dispatch/call.hpp"
 #include "dispatch/dispatch.hpp"
 
 namespace morfanto {

@@ -20,8 +20,7 @@ std::size_t current_stack_size() {
 
 TEST(AppConfig, BuildsTheCompiledInConfiguration) {
   BuiltConfig built = build_app_config();
-  ASSERT_TRUE(built.ok())
-      << built.error().message();
+  ASSERT_TRUE(built.ok()) << built.error().message();
   const config::AppContext& context = built.value();
   EXPECT_EQ(context.identity.product_name, "Morfanto");
   ASSERT_EQ(context.windows.size(), 1u);

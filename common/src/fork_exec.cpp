@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "above_stdio.hpp"
-#include "exec_plan.hpp"
 #include "common/unique_fd.hpp"
+#include "exec_plan.hpp"
 
 namespace morfanto {
 namespace {

@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "above_stdio.hpp"
-#include "exec_plan.hpp"
 #include "common/search_path.hpp"
+#include "exec_plan.hpp"
 #include "spawner.hpp"
 
 extern char** environ;

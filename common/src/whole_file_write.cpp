@@ -59,7 +59,7 @@ std::string random_hex() {
 // opened by mistake. Mode 0666 lets the umask and the folder's default ACL apply as for any new
 // file.
 std::variant<UniqueFd, std::string> create_sibling(const std::string& target,
-                                                         std::string& sibling) {
+                                                   std::string& sibling) {
   const std::string parent = parent_of(target);
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {

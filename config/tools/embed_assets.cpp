@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cpp_source_writer.hpp"
 #include "common/ascii.hpp"
+#include "cpp_source_writer.hpp"
 
 namespace fs = std::filesystem;
 using morfanto::tools::byte_initialiser;

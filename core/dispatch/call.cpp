@@ -1,9 +1,10 @@
 #include "call.hpp"
-#include "common/ascii.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
+
+#include "common/ascii.hpp"
 
 namespace morfanto {
 

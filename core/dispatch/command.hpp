@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "args.hpp"
-#include "common/result.hpp"
 #include "call.hpp"
+#include "common/result.hpp"
 
 namespace morfanto {
 

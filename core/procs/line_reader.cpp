@@ -1,7 +1,7 @@
 #include <cerrno>
 
-#include "error_tail.hpp"
 #include "common/text.hpp"
+#include "error_tail.hpp"
 #include "readers.hpp"
 
 namespace morfanto::procs {

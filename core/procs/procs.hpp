@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/result.hpp"
-#include <vector>
 
 namespace morfanto::procs {
 

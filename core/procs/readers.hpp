@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "segment_channel.hpp"
 #include "common/unique_fd.hpp"
+#include "segment_channel.hpp"
 
 namespace morfanto::procs {
 

@@ -16,13 +16,13 @@
 #include <optional>
 #include <system_error>
 
-#include "error_tail.hpp"
+#include "common/child.hpp"
 #include "common/text.hpp"
+#include "error_tail.hpp"
 #include "procs.hpp"
 #include "reader_thread.hpp"
 #include "readers.hpp"
 #include "registry.hpp"
-#include "common/child.hpp"
 
 namespace morfanto::procs {
 namespace {

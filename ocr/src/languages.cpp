@@ -1,10 +1,11 @@
 #include "languages.hpp"
-#include "common/ascii.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
+
+#include "common/ascii.hpp"
 
 namespace morfanto::ocr {
 

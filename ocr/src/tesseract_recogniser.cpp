@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "line_fragments.hpp"
 #include "common/quiet_stderr.hpp"
+#include "line_fragments.hpp"
 #include "recogniser.hpp"
 
 namespace morfanto::ocr {

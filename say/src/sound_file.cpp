@@ -3,8 +3,8 @@
 #include <bit>
 #include <string>
 
-#include "say_error.hpp"
 #include "common/path.hpp"
+#include "say_error.hpp"
 
 namespace morfanto::say {
 namespace {

@@ -1,9 +1,10 @@
 #include "voice_catalog.hpp"
-#include "common/ascii.hpp"
 
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+
+#include "common/ascii.hpp"
 
 namespace morfanto::say {
 namespace {

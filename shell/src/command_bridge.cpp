@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/ascii.hpp"
 #include "dispatch/args.hpp"
 #include "main_thread.hpp"
 #include "request_body.hpp"
 #include "scheme_response.hpp"
-#include "common/ascii.hpp"
 
 namespace morfanto::shell {
 namespace {

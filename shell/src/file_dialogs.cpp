@@ -1,8 +1,9 @@
 #include "file_dialogs.hpp"
-#include "common/ascii.hpp"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "common/ascii.hpp"
 
 namespace morfanto::shell {
 namespace {

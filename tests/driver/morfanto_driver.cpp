@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "dispatch/args.hpp"
 #include "common/base64.hpp"
+#include "dispatch/args.hpp"
 #include "dispatch/dispatch.hpp"
 
 namespace {

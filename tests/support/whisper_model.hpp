@@ -9,11 +9,11 @@
 namespace morfanto::test {
 
 struct WhisperModelShape {
-  int state = 32;           // width of both the audio encoder and the text decoder
+  int state = 32;  // width of both the audio encoder and the text decoder
   int heads = 1;
   int audio_layers = 1;
   int text_layers = 1;
-  int text_context = 64;    // at most half of it is spent on one 30-second window
+  int text_context = 64;  // at most half of it is spent on one 30-second window
   std::uint32_t seed = 1;
 };
 

@@ -1,4 +1,6 @@
 // data_dir: the application's own folder under the user's data folder.
+#include "data_dir.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -7,10 +9,9 @@
 #include <vector>
 
 #include "common/path.hpp"
-#include "config/identity.hpp"
-#include "data_dir.hpp"
-#include "file_commands.hpp"
 #include "common/text.hpp"
+#include "config/identity.hpp"
+#include "file_commands.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands::files {

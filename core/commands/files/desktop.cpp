@@ -1,6 +1,8 @@
 // Showing a file in the file manager and opening it with its default application. The work runs
 // on a detached thread so the call answers at once; GIO is used synchronously there because no
 // GLib main loop is guaranteed to run. Later failures go to standard error only.
+#include "desktop.hpp"
+
 #include <gio/gio.h>
 #include <sys/stat.h>
 
@@ -12,9 +14,8 @@
 #include <thread>
 
 #include "common/path.hpp"
-#include "desktop.hpp"
-#include "file_errors.hpp"
 #include "common/text.hpp"
+#include "file_errors.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands::files {

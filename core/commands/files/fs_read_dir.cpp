@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text.hpp"
 #include "file_commands.hpp"
 #include "file_errors.hpp"
-#include "common/text.hpp"
 
 namespace morfanto::commands::files {
 

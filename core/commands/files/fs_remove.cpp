@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/text.hpp"
 #include "file_commands.hpp"
 #include "file_errors.hpp"
-#include "common/text.hpp"
 
 namespace morfanto::commands::files {
 

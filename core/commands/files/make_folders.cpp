@@ -6,8 +6,8 @@
 
 #include "common/os_error.hpp"
 #include "common/path.hpp"
-#include "file_errors.hpp"
 #include "common/text.hpp"
+#include "file_errors.hpp"
 
 namespace morfanto::commands::files {
 namespace {

@@ -1,10 +1,10 @@
 // Folder creation with missing parents, shared by fs_mkdirp, data_dir and fs_write_bytes.
 #pragma once
 
-#include "common/result.hpp"
-
 #include <string>
 #include <string_view>
+
+#include "common/result.hpp"
 
 namespace morfanto::commands::files {
 

@@ -5,9 +5,8 @@
 namespace morfanto::commands::files {
 
 Command reveal_command() {
-  return {"reveal", RunsOn::Dispatcher, [](const Args& args) {
-            return start_detached(show_in_file_manager, args.text("path"));
-          }};
+  return {"reveal", RunsOn::Dispatcher,
+          [](const Args& args) { return start_detached(show_in_file_manager, args.text("path")); }};
 }
 
 }  // namespace morfanto::commands::files

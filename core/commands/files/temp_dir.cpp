@@ -1,5 +1,4 @@
 // Temporary folders: prefix + nanoseconds since the epoch in hex + attempt number.
-#include "common/path.hpp"
 #include "commands/files/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -9,8 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "file_errors.hpp"
+#include "common/path.hpp"
 #include "common/text.hpp"
+#include "file_errors.hpp"
 #include "make_folders.hpp"
 
 namespace morfanto::commands::files {

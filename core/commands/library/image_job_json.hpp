@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/result.hpp"
-#include "imaging/job.hpp"
 #include "dispatch/call.hpp"
+#include "imaging/job.hpp"
 
 namespace morfanto::commands::library {
 

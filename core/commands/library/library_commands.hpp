@@ -1,5 +1,5 @@
-// The media-library commands, one per file; add_commands (library_table.cpp) puts them in the table. Each
-// makes one call into the native media library on the blocking pool.
+// The media-library commands, one per file; add_commands (library_table.cpp) puts them in the
+// table. Each makes one call into the native media library on the blocking pool.
 #pragma once
 
 #include "dispatch/command.hpp"

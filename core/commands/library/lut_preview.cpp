@@ -1,7 +1,7 @@
 // lut_preview: the image at `image` fitted to `width`, before and after the ".cube" table at
 // `cube`, as {"before", "after"} JPEGs in Base64.
-#include "imaging/preview.hpp"
 #include "common/base64.hpp"
+#include "imaging/preview.hpp"
 #include "library_commands.hpp"
 #include "library_reply.hpp"
 

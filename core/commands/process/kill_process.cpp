@@ -1,6 +1,6 @@
 // kill_process: cancels a job, ending every child process it runs.
-#include "procs/procs.hpp"
 #include "process_commands.hpp"
+#include "procs/procs.hpp"
 
 namespace morfanto::commands::process {
 

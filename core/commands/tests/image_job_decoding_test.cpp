@@ -191,7 +191,8 @@ TEST(ImageJobDecoding, EveryFieldAbsentNullAndWrong) {
 
 // The values a job decodes to, absent fields taking their defaults.
 TEST(ImageJobDecoding, ValuesAndDefaults) {
-  auto minimal = commands::library::decode_image_job({{"input", "a"}, {"output", "b"}, {"format", "c"}});
+  auto minimal =
+      commands::library::decode_image_job({{"input", "a"}, {"output", "b"}, {"format", "c"}});
   ASSERT_TRUE(minimal.ok());
   EXPECT_EQ(minimal->quality, 85);
   EXPECT_FALSE(minimal->crop || minimal->resize_mode || minimal->width || minimal->height ||
@@ -236,18 +237,18 @@ TEST(ImageJobDecoding, ValuesAndDefaults) {
 
   // The array form, 13 long, leaves stripMetadata false; Filters as an array fills in order.
   auto listed = commands::library::decode_image_job({"i",
-                                           "o",
-                                           "png",
-                                           90,
-                                           {0, 0, 2, 2},
-                                           "short",
-                                           100,
-                                           nullptr,
-                                           90,
-                                           false,
-                                           true,
-                                           {0.5, 1, 2},
-                                           nullptr});
+                                                     "o",
+                                                     "png",
+                                                     90,
+                                                     {0, 0, 2, 2},
+                                                     "short",
+                                                     100,
+                                                     nullptr,
+                                                     90,
+                                                     false,
+                                                     true,
+                                                     {0.5, 1, 2},
+                                                     nullptr});
   ASSERT_TRUE(listed.ok()) << listed.error().message();
   EXPECT_EQ(listed->quality, 90);
   EXPECT_EQ(listed->crop->w, 2);

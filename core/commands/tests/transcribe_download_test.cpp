@@ -75,7 +75,9 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
   };
   const Case cases[] = {
       {"exactly 2,000,000 bytes: no message", 2'000'000, true, {}},
-      {"2,000,001 bytes: one message at the end", 2'000'001, true,
+      {"2,000,001 bytes: one message at the end",
+       2'000'001,
+       true,
        {"Scarico il modello tiny: 100%"}},
       {"no Content-Length: no message, still complete", 2'500'000, false, {}},
   };
@@ -147,10 +149,14 @@ TEST(ModelDownload, AFailedRequestLeavesNeitherModelNorPartFile) {
     endless.push_back({i == 0 ? "/resolve/main/ggml-m.bin" : "/giro" + std::to_string(i),
                        HttpResponse::redirect_to("/giro" + std::to_string(i + 1))});
   const Case cases[] = {
-      {"error status", {}, "Download del modello non riuscito: The requested URL returned error: 404"},
-      {"server error", {{"/resolve/main/ggml-m.bin", HttpResponse(500, "guasto")}},
+      {"error status",
+       {},
+       "Download del modello non riuscito: The requested URL returned error: 404"},
+      {"server error",
+       {{"/resolve/main/ggml-m.bin", HttpResponse(500, "guasto")}},
        "Download del modello non riuscito: The requested URL returned error: 500"},
-      {"body shorter than its Content-Length", {{"/resolve/main/ggml-m.bin", cut_short}},
+      {"body shorter than its Content-Length",
+       {{"/resolve/main/ggml-m.bin", cut_short}},
        "Download del modello non riuscito: transfer closed with 200000 bytes remaining to read"},
       {"more than 5 redirects", endless,
        "Download del modello non riuscito: Maximum (5) redirects followed"},

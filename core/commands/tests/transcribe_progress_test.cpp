@@ -60,8 +60,8 @@ TEST(WhisperProgress, AChannelThatFailsDoesNotStopTheWork) {
 
 TEST(WholeNumberText, RoundsToNearestWithTiesToEven) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0"},   {2.5, "2"},      {3.5, "4"},   {49.999, "50"},
-      {99.4, "99"}, {100.0, "100"},  {12.5, "12"}, {1e6, "1000000"},
+      {0.0, "0"},   {2.5, "2"},     {3.5, "4"},   {49.999, "50"},
+      {99.4, "99"}, {100.0, "100"}, {12.5, "12"}, {1e6, "1000000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(whole_number_text(value), text) << value;
 }

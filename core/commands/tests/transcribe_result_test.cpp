@@ -62,9 +62,10 @@ TEST(ReadResult, TurnsElementsIntoTrimmedTimedSegments) {
 
 TEST(ReadResult, ReplacesInvalidUtf8InsteadOfFailing) {
   // "perché" with its last character cut in two across tokens, as the tool can write it.
-  const std::string json = "{\"transcription\": [{\"offsets\": {\"from\": 0, \"to\": 900}, "
-                           "\"text\": \" perch\xc3\"}, {\"offsets\": {\"from\": 900, \"to\": 1200},"
-                           " \"text\": \"\xa9 no\"}]}";
+  const std::string json =
+      "{\"transcription\": [{\"offsets\": {\"from\": 0, \"to\": 900}, "
+      "\"text\": \" perch\xc3\"}, {\"offsets\": {\"from\": 900, \"to\": 1200},"
+      " \"text\": \"\xa9 no\"}]}";
   const std::vector<TranscriptSegment> got = segments_of(json);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text, "perch\xef\xbf\xbd");

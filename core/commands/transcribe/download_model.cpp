@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "common/path.hpp"
 #include "commands/files/data_dir.hpp"
 #include "commands/files/make_folders.hpp"
+#include "common/path.hpp"
 #include "model_download.hpp"
 #include "model_transfer.hpp"
 
@@ -35,10 +35,9 @@ std::shared_ptr<std::timed_mutex> lock_for(const std::string& target) {
 
 }  // namespace
 
-Result<std::string> download_model_into(const std::string& folder,
-                                                       std::string_view base_address,
-                                                       const std::string& model,
-                                                       const procs::JobId& id, Channel& progress) {
+Result<std::string> download_model_into(const std::string& folder, std::string_view base_address,
+                                        const std::string& model, const procs::JobId& id,
+                                        Channel& progress) {
   if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
   const std::string target = join_path(folder, "ggml-" + model + ".bin");
   if (exists(target)) return target;
@@ -61,8 +60,8 @@ Result<std::string> download_model_into(const std::string& folder,
   return target;
 }
 
-Result<std::string> download_model(const std::string& model,
-                                                  const procs::JobId& id, Channel& progress) {
+Result<std::string> download_model(const std::string& model, const procs::JobId& id,
+                                   Channel& progress) {
   if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
   CommandResult data = files::data_dir();
   if (auto* failure = std::get_if<Error>(&data)) return std::move(*failure);

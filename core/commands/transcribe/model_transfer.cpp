@@ -132,12 +132,12 @@ std::string failed_download(CURLcode code, const char* detail) {
 }  // namespace
 
 // The transfer's error text, if any; libcurl's callbacks and the steps around them speak in texts.
-static std::optional<std::string> transfer_failure(const ModelTransfer& transfer, Channel& progress) {
+static std::optional<std::string> transfer_failure(const ModelTransfer& transfer,
+                                                   Channel& progress) {
   if (procs::is_cancelled(transfer.id)) return kCancelled;
   init_curl_once();
   Easy easy;
-  if (easy.handle == nullptr)
-    return failed_download(CURLE_FAILED_INIT, "");
+  if (easy.handle == nullptr) return failed_download(CURLE_FAILED_INIT, "");
   CURL* curl = easy.handle;
   Download d(transfer, progress, curl);
   char detail[CURL_ERROR_SIZE] = "";
@@ -149,7 +149,7 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more is a failure
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // many threads; no SIGALRM for time-outs
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);          // many threads; no SIGALRM for time-outs
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 1L << 20);  // pieces of at most 1 MiB
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -181,12 +181,12 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   if (std::rename(transfer.part.c_str(), transfer.target.c_str()) != 0)
     return system_error_text(errno);
   return std::nulloStatus transfer_model(const ModelTransfer& transfer, Channel& progress) {
-  if (std::optional<std::string> error = transfer_failure(transfer, progress))
-    return Error(std::move(*error));
-  return Unit{};
-}
+    if (std::optional<std::string> error = transfer_failure(transfer, progress))
+      return Error(std::move(*error));
+    return Unit{};
+  }
 
-pt;
+  pt;
 }
 
 }  // namespace morfanto::commands::transcribe

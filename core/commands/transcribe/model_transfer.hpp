@@ -1,11 +1,10 @@
 // One model download over HTTP(S) with libcurl, into a ".part" file renamed when complete.
 #pragma once
 
-#include "common/result.hpp"
-
 #include <optional>
 #include <string>
 
+#include "common/result.hpp"
 #include "dispatch/call.hpp"
 #include "procs/procs.hpp"
 

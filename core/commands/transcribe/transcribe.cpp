@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "common/whole_file.hpp"
 #include "commands/files/temp_dir.hpp"
+#include "common/whole_file.hpp"
 #include "model_download.hpp"
 #include "progress.hpp"
 #include "read_transcript.hpp"
@@ -72,19 +72,16 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
   procs::RunRequest convert;
   convert.id = id;
   convert.program = procs::sidecar("ffmpeg");
-  convert.args = {"-hide_banner", "-y",  "-nostdin", "-i",    path,        "-vn", "-ac",
-                  "1",            "-ar", "16000",    "-c:a", "pcm_s16le", wav};
+  convert.args = {"-hide_banner", "-y",    "-nostdin", "-i",        path, "-vn", "-ac", "1",
+                  "-ar",          "16000", "-c:a",     "pcm_s16le", wav};
   if (procs::RunOutcome converted = procs::run(convert); !converted)
     return std::move(converted).error();
 
   procs::RunRequest recognise;
   recognise.id = id;
   recognise.program = procs::sidecar("whisper-cli");
-  recognise.args = {"-m", model_path.value(),
-                    "-f", wav,
-                    "-l", language,
-                    "-t", thread_count(),
-                    "-oj", "-of", output_base, "-pp"};
+  recognise.args = {"-m", model_path.value(), "-f",  wav,   "-l",        language,
+                    "-t", thread_count(),     "-oj", "-of", output_base, "-pp"};
   recognise.on_error_segment = [&progress](const std::string& line) {
     whisper_progress(progress, line);
   };

@@ -3,8 +3,6 @@
 
 namespace morfanto::commands::transcribe {
 
-void add_commands(CommandTable& table) {
-  table.push_back(transcribe_command());
-}
+void add_commands(CommandTable& table) { table.push_back(transcribe_command()); }
 
 }  // namespace morfanto::commands::transcribe

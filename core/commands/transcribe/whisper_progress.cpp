@@ -19,7 +19,8 @@ std::optional<Progress> whisper_progress_of(std::string_view line) {
   // Digits only, so the parse cannot fail; a run too long for a double is out of range.
   const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), percent);
   if (parsed.ec == std::errc::result_out_of_range) percent = std::numeric_limits<double>::max();
-  return Progress{std::min(percent / 100, 0.99), "Trascrizione " + whole_number_text(percent) + "%"};
+  return Progress{std::min(percent / 100, 0.99),
+                  "Trascrizione " + whole_number_text(percent) + "%"};
 }
 
 void whisper_progress(Channel& channel, std::string_view line) {

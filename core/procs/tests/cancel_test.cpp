@@ -16,7 +16,6 @@ namespace morfanto::test {
 using namespace procs;
 namespace {
 
-
 std::filesystem::path temp_path(const std::string& stem) {
   return std::filesystem::temp_directory_path() /
          (stem + "-" + std::to_string(::getpid()) + "-" + fresh_id("f"));

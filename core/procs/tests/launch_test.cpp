@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/search_path.hpp"
-#include "procs/tests/run_helpers.hpp"
 #include "common/unique_fd.hpp"
+#include "procs/tests/run_helpers.hpp"
 #include "temporary_folder.hpp"
 
 namespace morfanto::test {

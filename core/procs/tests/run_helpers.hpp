@@ -21,7 +21,6 @@ namespace morfanto::test {
 
 using namespace procs;
 
-
 // An id no other test in this process uses.
 inline JobId fresh_id(const std::string& stem) {
   static std::atomic<int> counter{0};

@@ -24,7 +24,6 @@ namespace morfanto::test {
 using namespace procs;
 namespace {
 
-
 struct FailureCase {
   std::string label;
   std::string program;

@@ -13,7 +13,6 @@ namespace morfanto::test {
 using namespace procs;
 namespace {
 
-
 std::string repeat(const std::string& piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "common/text.hpp"
 #include "common/launch.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
 namespace morfanto::test {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "lut/lut.hpp"
-#include "common/text.hpp"
 #include "common/ascii.hpp"
+#include "common/text.hpp"
+#include "lut/lut.hpp"
 
 namespace morfanto::native::lut {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_word(std::string_view token) {
-  return equals_ignoring_ascii_case(token, "inf") || equals_ignoring_ascii_case(token, "infinity") ||
-         equals_ignoring_ascii_case(token, "nan");
+  return equals_ignoring_ascii_case(token, "inf") ||
+         equals_ignoring_ascii_case(token, "infinity") || equals_ignoring_ascii_case(token, "nan");
 }
 
 // Optional sign, digits with an optional fraction (at least one digit in all), optional exponent.

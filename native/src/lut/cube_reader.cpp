@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string>
 
-#include "lut/lut.hpp"
 #include "common/text.hpp"
+#include "lut/lut.hpp"
 
 namespace morfanto::native::lut {
 namespace {

@@ -15,7 +15,6 @@
 
 #include "common/child.hpp"
 #include "common/text.hpp"
-
 #include "spectrum/frame_source.hpp"
 #include "spectrum/sample_blocks.hpp"
 #include "spectrum/spectrum.hpp"

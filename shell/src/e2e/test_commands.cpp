@@ -87,7 +87,8 @@ void clipboard_text(std::shared_ptr<Answer> answer) {
   gtk_clipboard_request_text(
       gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
       [](GtkClipboard*, const gchar* text, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
+        std::unique_ptr<std::shared_ptr<Answer>> answer(
+            static_cast<std::shared_ptr<Answer>*>(data));
         (*answer)->json(text != nullptr ? Json(text) : Json(nullptr));
       },
       new std::shared_ptr<Answer>(std::move(answer)));

@@ -1,5 +1,4 @@
 #include "imaging/decode/conversion_folder.hpp"
-#include "common/os_error.hpp"
 
 #include <unistd.h>
 
@@ -7,9 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/os_error.hpp"
+#include "common/path.hpp"
 #include "imaging/decode/errors.hpp"
 #include "imaging/decode/temporary_png.hpp"
-#include "common/path.hpp"
 
 namespace morfanto::native::imaging::decode {
 
@@ -18,9 +18,8 @@ namespace {
 std::string plain_extension(const std::string& path) {
   const std::string extension = extension_of(path);
   std::size_t end = 0;
-  while (end < extension.size() &&
-         ((extension[end] >= 'a' && extension[end] <= 'z') ||
-          (extension[end] >= '0' && extension[end] <= '9')))
+  while (end < extension.size() && ((extension[end] >= 'a' && extension[end] <= 'z') ||
+                                    (extension[end] >= '0' && extension[end] <= '9')))
     ++end;
   return extension.substr(0, end);
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "imaging/decode.hpp"
 #include "common/os_error.hpp"
+#include "imaging/decode.hpp"
 #include "imaging/decode/bmp_decoder.hpp"
 #include "imaging/decode/errors.hpp"
 #include "imaging/decode/format.hpp"

@@ -1,10 +1,11 @@
 #include "imaging/decode/format.hpp"
-#include "common/path.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+
+#include "common/path.hpp"
 
 namespace morfanto::native::imaging::decode {
 

@@ -1,10 +1,10 @@
 #include "imaging/decode/input_file.hpp"
-#include "common/os_error.hpp"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "common/os_error.hpp"
 #include "imaging/decode/errors.hpp"
 
 namespace morfanto::native::imaging::decode {

@@ -1,5 +1,4 @@
 #include "imaging/decode/temporary_png.hpp"
-#include "common/os_error.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/os_error.hpp"
 #include "imaging/decode/errors.hpp"
 
 namespace morfanto::native::imaging::decode {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <system_error>
 
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/avif.hpp"
@@ -10,8 +12,6 @@
 #include "imaging/encode/forms.hpp"
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
-#include "common/os_error.hpp"
-#include "common/text.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/quality.hpp"
 #include "imaging/encode/tiff.hpp"

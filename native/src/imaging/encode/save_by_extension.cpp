@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "common/os_error.hpp"
+#include "common/path.hpp"
+#include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/bmp.hpp"
@@ -12,11 +15,8 @@
 #include "imaging/encode/forms.hpp"
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
-#include "common/os_error.hpp"
-#include "common/text.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/tiff.hpp"
-#include "common/path.hpp"
 
 namespace morfanto::native::imaging {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "imaging/encode.hpp"
-#include "imaging/encode/formats.hpp"
 #include "common/os_error.hpp"
 #include "common/text.hpp"
+#include "imaging/encode.hpp"
+#include "imaging/encode/formats.hpp"
 #include "imaging/encode/temporary_beside.hpp"
 
 namespace morfanto::native::imaging {
