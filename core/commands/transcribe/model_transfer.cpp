@@ -180,13 +180,13 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   if (std::optional<std::string> error = d.close_file()) return error;
   if (std::rename(transfer.part.c_str(), transfer.target.c_str()) != 0)
     return system_error_text(errno);
-  return std::nulloStatus transfer_model(const ModelTransfer& transfer, Channel& progress) {
-    if (std::optional<std::string> error = transfer_failure(transfer, progress))
-      return Error(std::move(*error));
-    return Unit{};
-  }
+  return std::nullopt;
+}
 
-  pt;
+Status transfer_model(const ModelTransfer& transfer, Channel& progress) {
+  if (std::optional<std::string> error = transfer_failure(transfer, progress))
+    return Error(std::move(*error));
+  return Unit{};
 }
 
 }  // namespace morfanto::commands::transcribe
