@@ -19,8 +19,6 @@ namespace morfanto::test {
 using namespace commands::transcribe;
 namespace {
 
-using has_entry;
-using read_file;
 using test::HttpResponse;
 using test::LocalHttpServer;
 using namespace std::chrono_literals;
@@ -90,7 +88,7 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
     d.server.serve("/resolve/main/ggml-tiny.bin", response);
 
     const auto result = d.run("tiny", "dl-whole");
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << failure_text(result);
+    ASSERT_TRUE(result.ok()) << failure_text(result);
     EXPECT_EQ(result.value(), d.model_file("tiny"));
     EXPECT_EQ(read_file(d.model_file("tiny")), body);
     EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
@@ -111,7 +109,7 @@ TEST(ModelDownload, ReportsThePercentageOfTheAnnouncedSizeWhileItArrives) {
   auto result = std::async(std::launch::async, [&] { return d.run("base", "dl-percent"); });
   ASSERT_TRUE(d.server.wait_for_pause());
   d.server.release();
-  ASSERT_TRUE(std::holds_alternative<std::string>(result.get()));
+  ASSERT_TRUE(result.get().ok());
 
   const std::vector<Json> sent = d.messages.sent();
   ASSERT_GE(sent.size(), 1u);
@@ -132,7 +130,7 @@ TEST(ModelDownload, FollowsRedirects) {
   d.server.serve("/resolve/main/ggml-small.bin", HttpResponse::redirect_to("/cdn/modello"));
   d.server.serve("/cdn/modello", HttpResponse(200, "pesi"));
   const auto result = d.run("small", "dl-redirect");
-  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << failure_text(result);
+  ASSERT_TRUE(result.ok()) << failure_text(result);
   EXPECT_EQ(read_file(d.model_file("small")), "pesi");
 }
 
@@ -175,7 +173,7 @@ TEST(ModelDownload, AModelThatIsPresentIsUsedWithoutARequest) {
   Download d;
   test::write_file(d.model_file("tiny"), "già qui");
   const auto result = d.run("tiny", "dl-present");
-  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  ASSERT_TRUE(result.ok());
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-tiny.bin"), 0);
   EXPECT_TRUE(d.messages.sent().empty());
 }
@@ -240,8 +238,8 @@ TEST(ModelDownload, TwoJobsNeedingOneMissingModelShareOneDownload) {
 
   const auto a = first.get();
   const auto b = second.get();
-  ASSERT_TRUE(std::holds_alternative<std::string>(a)) << failure_text(a);
-  ASSERT_TRUE(std::holds_alternative<std::string>(b)) << failure_text(b);
+  ASSERT_TRUE(a.ok()) << failure_text(a);
+  ASSERT_TRUE(b.ok()) << failure_text(b);
   EXPECT_EQ(b.value(), d.model_file("small"));
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
   EXPECT_EQ(read_file(d.model_file("small")), body);
@@ -262,7 +260,7 @@ TEST(ModelDownload, AJobWaitingForAnotherDownloadCanBeStopped) {
   procs::forget("dl-waiter");
 
   d.server.release();
-  EXPECT_TRUE(std::holds_alternative<std::string>(first.get()));
+  EXPECT_TRUE(first.get().ok());
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
 }
 
@@ -281,7 +279,7 @@ TEST(ModelDownload, AfterAFailedDownloadTheWaitingJobTriesItself) {
   d.server.release();
 
   EXPECT_NE(failure_text(first.get()).find("remaining to read"), std::string::npos);
-  ASSERT_TRUE(std::holds_alternative<std::string>(second.get()));
+  ASSERT_TRUE(second.get().ok());
   EXPECT_EQ(read_file(d.model_file("base")), "pesi buoni");
 }
 

@@ -37,7 +37,7 @@ TEST(WholeFileRead, TakesFilesUpToTheLimitAndRefusesOneByteMore) {
     const std::string path = scratch / "file.bin";
     test::write_file(path, content);
 
-    Bytes bytes{1, 2, 3};
+    std::vector<std::uint8_t> bytes{1, 2, 3};
     const Status read = read_whole_file(path, bytes, c.limit);
     if (c.fits) {
       EXPECT_TRUE(read.ok()) << read.error().message();
