@@ -20,9 +20,9 @@ static const char* type_of(const char* path) {
     const char* suffix;
     const char* type;
   } types[] = {
-      {".html", "text/html"},       {".js", "text/javascript"},   {".css", "text/css"},
-      {".svg", "image/svg+xml"},    {".png", "image/png"},        {".json", "application/json"},
-      {".woff2", "font/woff2"},     {".ico", "image/x-icon"},     {".wasm", "application/wasm"},
+      {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"},
+      {".svg", "image/svg+xml"}, {".png", "image/png"},      {".json", "application/json"},
+      {".woff2", "font/woff2"},  {".ico", "image/x-icon"},   {".wasm", "application/wasm"},
   };
   for (size_t i = 0; i < G_N_ELEMENTS(types); ++i)
     if (g_str_has_suffix(path, types[i].suffix)) return types[i].type;
@@ -63,10 +63,9 @@ static void answer_command(WebKitURISchemeRequest* request) {
     return;
   }
   GOutputStream* sink = g_memory_output_stream_new_resizable();
-  g_output_stream_splice_async(sink, body,
-                               G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                   G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET,
-                               G_PRIORITY_DEFAULT, NULL, on_body_read, g_object_ref(request));
+  g_output_stream_splice_async(
+      sink, body, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET,
+      G_PRIORITY_DEFAULT, NULL, on_body_read, g_object_ref(request));
   g_object_unref(body);
 }
 

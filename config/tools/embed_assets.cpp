@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "cpp_source_writer.hpp"
 
 namespace fs = std::filesystem;
@@ -24,13 +25,6 @@ using morfanto::tools::byte_initialiser;
 using morfanto::tools::string_literal;
 
 namespace {
-
-std::string lower_case(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  });
-  return text;
-}
 
 std::string_view mime_type(const fs::path& path) {
   static const std::map<std::string, std::string_view> by_extension = {
@@ -64,7 +58,7 @@ std::string_view mime_type(const fs::path& path) {
       {".webm", "video/webm"},
       {".bcmap", "application/octet-stream"},
   };
-  auto found = by_extension.find(lower_case(path.extension().string()));
+  auto found = by_extension.find(morfanto::ascii_lowercase(path.extension().string()));
   return found == by_extension.end() ? std::string_view("application/octet-stream") : found->second;
 }
 

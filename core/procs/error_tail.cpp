@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::procs {
 

@@ -1,7 +1,7 @@
 #include <cerrno>
 
+#include "common/text.hpp"
 #include "error_tail.hpp"
-#include "lib/text.hpp"
 #include "readers.hpp"
 
 namespace morfanto::procs {

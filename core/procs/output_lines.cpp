@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "readers.hpp"
 
 namespace morfanto::procs {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace morfanto::procs {
 
 using JobId = std::string;
@@ -18,11 +20,8 @@ struct RunSuccess {
   std::string error_tail;
 };
 
-struct RunFailure {
-  std::string text;
-};
-
-using RunOutcome = std::variant<RunSuccess, RunFailure>;
+// The run's output, or its one error text for the user.
+using RunOutcome = Result<RunSuccess>;
 
 struct RunRequest {
   JobId id;

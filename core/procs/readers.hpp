@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/unique_fd.hpp"
 #include "segment_channel.hpp"
-#include "unique_fd.hpp"
 
 namespace morfanto::procs {
 

@@ -16,13 +16,13 @@
 #include <optional>
 #include <system_error>
 
+#include "common/child.hpp"
+#include "common/text.hpp"
 #include "error_tail.hpp"
-#include "lib/text.hpp"
 #include "procs.hpp"
 #include "reader_thread.hpp"
 #include "readers.hpp"
 #include "registry.hpp"
-#include "spawn.hpp"
 
 namespace morfanto::procs {
 namespace {
@@ -82,12 +82,12 @@ RunOutcome run(const RunRequest& request) {
   // The entry comes before the check, so a kill of the id either finds this run or comes before
   // the check.
   RunEntry entry(id);
-  if (is_cancelled(id)) return RunFailure{kCancelled};
+  if (is_cancelled(id)) return Error(kCancelled);
 
   auto started = start_child(request.program, request.args);
-  if (const int* error = std::get_if<int>(&started))
-    return RunFailure{start_failure(request.program, *error)};
-  StartedChild& child = std::get<StartedChild>(started);
+  if (!started)
+    return Error("Impossibile avviare " + request.program + ": " + started.error().message());
+  StartedChild& child = started.value();
   const pid_t pid = child.pid;
   entry.attach(pid);
 
@@ -97,7 +97,7 @@ RunOutcome run(const RunRequest& request) {
         return line_reader(std::move(pipe), *segments);
       })) {
     abandon(entry, pid);
-    return RunFailure{start_failure(request.program, e)};
+    return Error(start_failure(request.program, e));
   }
 
   Bytes output;
@@ -115,7 +115,7 @@ RunOutcome run(const RunRequest& request) {
             return byte_reader(std::move(pipe));
           })) {
         abandon(entry, pid);
-        return RunFailure{start_failure(request.program, e)};
+        return Error(start_failure(request.program, e));
       }
       while (const std::optional<std::string> segment = segments->receive())
         hand_on(request.on_error_segment, *segment);
@@ -136,15 +136,15 @@ RunOutcome run(const RunRequest& request) {
     // The child cannot be waited for, so its number may be reused: drop it from the registry.
     entry.leave();
     error_reader->detach();
-    return RunFailure{system_error_text(e)};
+    return Error(system_error_text(e));
   }
   const bool killed = entry.leave();
   reap(pid);
   std::string tail = error_reader->join();
 
-  if (killed || is_cancelled(id)) return RunFailure{kCancelled};
+  if (killed || is_cancelled(id)) return Error(kCancelled);
   if (info.si_code != CLD_EXITED || info.si_status != 0)
-    return RunFailure{failure_text(tail, request.program)};
+    return Error(failure_text(tail, request.program));
   return RunSuccess{std::move(output), std::move(tail)};
 }
 

@@ -134,7 +134,7 @@ void expect_outcomes_within_the_bound(const std::vector<Claim>& claims) {
     SCOPED_TRACE(claim.name);
     const std::string path = dir.file(claim.name);
     claim.write(path, dir);
-    const auto run = test_support::run_measuring_memory([&] { return outcome_of(path); });
+    const auto run = morfanto::test::run_measuring_memory([&] { return outcome_of(path); });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.report, claim.outcome);
     EXPECT_LT(run.peak_growth_kib, kMemoryBoundKib);

@@ -42,7 +42,7 @@ namespace morfanto::native::imaging::test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A fresh folder, removed with everything in it at the end of the test.
-class ScratchDir : public test_support::TemporaryFolder {
+class ScratchDir : public morfanto::test::TemporaryFolder {
  public:
   ScratchDir() : TemporaryFolder("morfanto-decode-test-") {}
 };

@@ -62,7 +62,7 @@ inline Image gradient(std::uint32_t width, std::uint32_t height, PixelForm form)
   });
 }
 
-class TempDir : public test_support::TemporaryFolder {
+class TempDir : public morfanto::test::TemporaryFolder {
  public:
   TempDir() : TemporaryFolder("encode-test-") {}
 };

@@ -156,7 +156,7 @@ TEST(LutParse, DataLinesTakeTheirFirstThreeNumbersOnly) {
 }
 
 TEST(LutLoad, ReadsAFileOrNamesItInTheError) {
-  test_support::TemporaryFolder folder("morfanto-lut-test-");
+  morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
   const std::string good = folder.file("buona.cube");
   const std::string latin1 = folder.file("latin1.cube");
   const std::string missing = folder.file("manca.cube");

@@ -41,7 +41,7 @@ class LutHald : public ::testing::Test {
     ASSERT_TRUE(imaging::save_by_extension(image.value(), path));
   }
 
-  test_support::TemporaryFolder folder_{"morfanto-hald-test-"};
+  morfanto::test::TemporaryFolder folder_{"morfanto-hald-test-"};
 };
 
 std::array<std::uint16_t, 3> rgb16_at(const Image& image, std::uint32_t x, std::uint32_t y) {

@@ -102,7 +102,7 @@ class SpectrumRun : public ::testing::Test {
     std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.push_back(output);
-    const auto made = test_support::run(command);
+    const auto made = morfanto::test::run(command);
     ASSERT_EQ(made.exit_status, 0) << made.err;
   }
 
@@ -114,7 +114,7 @@ class SpectrumRun : public ::testing::Test {
     return path;
   }
 
-  test_support::TemporaryFolder folder_{"morfanto-spectrum-test-"};
+  morfanto::test::TemporaryFolder folder_{"morfanto-spectrum-test-"};
 };
 
 TEST_F(SpectrumRun, SineFilePeaksInItsBin) {

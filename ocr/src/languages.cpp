@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ascii.hpp"
+
 namespace morfanto::ocr {
 
 namespace {
@@ -20,11 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kCodes{{
 
 // The part before the first "-", lower-cased: tags are case-insensitive.
 std::string primary_subtag(const std::string& tag) {
-  std::string primary = tag.substr(0, tag.find('-'));
-  for (char& c : primary) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return primary;
+  return ascii_lowercase(tag.substr(0, tag.find('-')));
 }
 
 }  // namespace

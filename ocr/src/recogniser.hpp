@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "fragment.hpp"
 #include "pix.hpp"
 
@@ -12,6 +12,6 @@ namespace morfanto::ocr {
 
 // Recognises the text of an 8-bit grey or RGB image with Tesseract, `languages` being Tesseract
 // codes joined with "+". The error's message describes what failed.
-native::Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::string& languages);
+Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::string& languages);
 
 }  // namespace morfanto::ocr

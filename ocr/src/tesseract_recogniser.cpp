@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/quiet_stderr.hpp"
 #include "line_fragments.hpp"
-#include "quiet_stderr.hpp"
 #include "recogniser.hpp"
 
 namespace morfanto::ocr {
@@ -38,21 +38,21 @@ std::vector<RecognisedLine> recognised_lines(tesseract::TessBaseAPI& api) {
 
 }  // namespace
 
-native::Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::string& languages) {
+Result<std::vector<Fragment>> recognise_fragments(Pix* page, const std::string& languages) {
   // Tesseract and Leptonica report progress and problems on standard error; the tool's only line
   // there is its own failure message.
-  QuietStandardError quiet;
+  QuietStderr quiet;
   tesseract::TessBaseAPI api;
   api.SetVariable("debug_file", "/dev/null");
   if (api.Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
-    return native::Error("modelli di lingua non disponibili (" + languages + ")");
+    return Error("modelli di lingua non disponibili (" + languages + ")");
   }
   // The library's default reads the page as one block; automatic layout finds blocks and columns,
   // as the tesseract command does.
   api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(page);
   if (api.Recognize(nullptr) != 0) {
-    return native::Error("il motore di riconoscimento non ha potuto leggere l'immagine");
+    return Error("il motore di riconoscimento non ha potuto leggere l'immagine");
   }
   const int width = pixGetWidth(page);
   const int height = pixGetHeight(page);

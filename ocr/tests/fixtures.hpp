@@ -10,8 +10,8 @@
 
 namespace morfanto::ocr::testing {
 
-using test_support::Finished;
-using test_support::run;
+using morfanto::test::Finished;
+using morfanto::test::run;
 
 // A fresh folder under the temporary folder, removed with everything in it on destruction.
 class ScratchFolder {
@@ -20,7 +20,7 @@ class ScratchFolder {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  test_support::TemporaryFolder folder_{"ocr-fixture-"};
+  morfanto::test::TemporaryFolder folder_{"ocr-fixture-"};
   std::string path_ = folder_.path().string();
 };
 

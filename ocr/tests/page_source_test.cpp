@@ -22,7 +22,7 @@ TEST(PageSource, LargeImageIsScaledStraightFromTheDecodedPixels) {
   constexpr long kImageKib = 16000 * 2000 / 1024;
   constexpr long kPageKib = 8000 * 1000 / 1024;
 
-  const auto run = test_support::run_measuring_memory([&] {
+  const auto run = morfanto::test::run_measuring_memory([&] {
     auto loaded = load_page(path);
     if (!std::holds_alternative<PixPtr>(loaded)) return std::string("not loaded");
     Pix* page = std::get<PixPtr>(loaded).get();

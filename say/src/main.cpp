@@ -4,15 +4,12 @@
 //   morfanto-say [-v NAME] [-r WPM] -o OUTPUT -f FILE    speaks FILE's UTF-8 text into OUTPUT
 // OUTPUT's extension picks the format: ".aiff"/".aif" (AIFF) or ".wav". On failure it prints one
 // line on standard error and exits with status 1.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/whole_file.hpp"
 #include "say_error.hpp"
 #include "say_options.hpp"
 #include "sound_file.hpp"
@@ -24,45 +21,17 @@ namespace {
 using morfanto::say::SayError;
 
 std::string read_text_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SayError("Impossibile leggere " + path + ": " + std::strerror(errno));
   std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      throw SayError("Impossibile leggere " + path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
+  if (const morfanto::Status read = morfanto::read_whole_file(path, text); !read)
+    throw SayError("Impossibile leggere " + path + ": " + read.error().message());
   return text;
 }
 
-// A file that could not be written whole is removed.
+// A file that cannot be written whole is left as it was.
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw SayError("Impossibile scrivere " + path + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    unlink(path.c_str());
-    throw SayError("Impossibile scrivere " + path + ": " + std::strerror(error));
-  }
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const morfanto::Status written = morfanto::write_whole_file(path, data); !written)
+    throw SayError("Impossibile scrivere " + path + ": " + written.error().message());
 }
 
 void list_voices() {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "common/path.hpp"
 #include "say_error.hpp"
 
 namespace morfanto::say {
@@ -77,13 +78,7 @@ Bytes encode_wav(std::span<const std::int16_t> samples, std::uint32_t sample_rat
 }  // namespace
 
 std::optional<SoundFormat> format_for_path(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string extension = extension_of(path);
   if (extension == "aiff" || extension == "aif") return SoundFormat::Aiff;
   if (extension == "wav") return SoundFormat::Wav;
   return std::nullopt;

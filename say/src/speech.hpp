@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 #include "voice_catalog.hpp"
 
 namespace morfanto::say {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/ascii.hpp"
+
 namespace morfanto::say {
 namespace {
 
@@ -21,12 +23,6 @@ std::string tidy_name(std::string_view raw) {
     name.push_back(c);
   }
   return name;
-}
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string sample_sentence(const VoiceEntry& voice) {
@@ -63,7 +59,7 @@ std::vector<VoiceEntry> installed_voices() {
         entry.language.find(' ') != std::string::npos)
       continue;
     const bool taken = std::any_of(voices.begin(), voices.end(), [&](const VoiceEntry& other) {
-      return same_ignoring_ascii_case(other.name, entry.name);
+      return equals_ignoring_ascii_case(other.name, entry.name);
     });
     if (!taken) voices.push_back(std::move(entry));
   }
@@ -89,7 +85,7 @@ std::string voice_listing(const std::vector<VoiceEntry>& voices) {
 
 std::optional<VoiceEntry> find_voice(const std::vector<VoiceEntry>& voices, std::string_view name) {
   for (const VoiceEntry& voice : voices)
-    if (same_ignoring_ascii_case(voice.name, name)) return voice;
+    if (equals_ignoring_ascii_case(voice.name, name)) return voice;
   return std::nullopt;
 }
 

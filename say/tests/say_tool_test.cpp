@@ -47,7 +47,7 @@ class SayTool : public ::testing::Test {
   // Runs a program by path or name with its output captured.
   Outcome run(const std::string& program, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), program);
-    morfanto::test_support::Finished finished = morfanto::test_support::run(arguments);
+    morfanto::test::Finished finished = morfanto::test::run(arguments);
     return {finished.exit_status, std::move(finished.out), std::move(finished.err)};
   }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "config/app_context.hpp"
-#include "lib/shell_api.hpp"
 #include "page_events.hpp"
+#include "shell_api.hpp"
 
 namespace morfanto::shell {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/args.hpp"
+#include "common/ascii.hpp"
+#include "dispatch/args.hpp"
 #include "main_thread.hpp"
 #include "request_body.hpp"
 #include "scheme_response.hpp"
@@ -41,11 +42,7 @@ class SchemeReply : public Reply {
 bool is_raw_body(const std::vector<Header>& headers) {
   static constexpr std::string_view raw_type = "application/octet-stream";
   for (const Header& header : headers) {
-    if (header.name.size() != 12 ||
-        !std::equal(header.name.begin(), header.name.end(), "content-type", [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        }))
-      continue;
+    if (!equals_ignoring_ascii_case(header.name, "content-type")) continue;
     return header.value.compare(0, raw_type.size(), raw_type) == 0;
   }
   return false;

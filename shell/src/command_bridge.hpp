@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "lib/shell_api.hpp"
 #include "page_events.hpp"
+#include "shell_api.hpp"
 
 namespace morfanto::shell {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/ascii.hpp"
+
 namespace morfanto::shell {
 namespace {
 
@@ -43,10 +45,7 @@ std::vector<FileFilterSpec> filters_from_json(const Json& options) {
 
 // ASCII only: the locale GTK sets must not change how extensions are cased.
 std::string with_case(std::string text, bool upper) {
-  for (char& c : text) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = upper ? ascii_upper(c) : ascii_lower(c);
   return text;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
 namespace morfanto::shell {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
 namespace morfanto::shell {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
 namespace morfanto::shell {
 

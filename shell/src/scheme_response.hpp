@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
 namespace morfanto::shell {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app_scheme.hpp"
-#include "lib/shell_api.hpp"
 #include "main_window.hpp"
+#include "shell_api.hpp"
 #ifdef MORFANTO_E2E
 #include "e2e/test_build.hpp"
 #endif

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <string>
 
-#include "lib/args.hpp"
-#include "lib/base64.hpp"
-#include "lib/dispatch.hpp"
+#include "common/base64.hpp"
+#include "dispatch/args.hpp"
+#include "dispatch/dispatch.hpp"
 
 namespace {
 

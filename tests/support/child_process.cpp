@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 namespace {
 
@@ -87,4 +87,4 @@ Finished run(const std::vector<std::string>& argv, const std::vector<std::string
   return finished;
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

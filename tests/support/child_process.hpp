@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 struct Finished {
   int exit_status = -1;  // -1 when the child ended by a signal
@@ -17,4 +17,4 @@ struct Finished {
 Finished run(const std::vector<std::string>& argv,
              const std::vector<std::string>& environment = {});
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

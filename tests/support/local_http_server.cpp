@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 namespace {
 
 bool send_all(int socket, const char* data, std::size_t size) {
@@ -41,11 +41,16 @@ std::string read_request_path(int socket) {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -83,9 +88,7 @@ LocalHttpServer::~LocalHttpServer() {
   for (std::thread& connection : connections_) connection.join();
 }
 
-std::string LocalHttpServer::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string LocalHttpServer::address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void LocalHttpServer::serve(const std::string& path, HttpResponse response) {
   std::lock_guard lock(mutex_);
@@ -147,16 +150,16 @@ void LocalHttpServer::answer(int socket) {
   }
   changed_.notify_all();
 
-  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                     reason(response.status) + "\r\nConnection: close\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
+                     "\r\nConnection: close\r\n";
   if (response.send_length)
     head += "Content-Length: " +
             std::to_string(response.content_length.value_or(response.body.size())) + "\r\n";
   if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
   head += "\r\n";
 
-  const std::size_t first_part = std::min(response.pause_after.value_or(response.body.size()),
-                                          response.body.size());
+  const std::size_t first_part =
+      std::min(response.pause_after.value_or(response.body.size()), response.body.size());
   bool sent = send_all(socket, head.data(), head.size()) &&
               send_all(socket, response.body.data(), first_part);
   if (sent && response.pause_after) {
@@ -173,4 +176,4 @@ void LocalHttpServer::answer(int socket) {
   ::close(socket);
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

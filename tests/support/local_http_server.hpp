@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 struct HttpResponse {
   HttpResponse(int status_code = 200, std::string body_bytes = {})
@@ -77,4 +77,4 @@ class LocalHttpServer {
   bool stopping_ = false;
 };
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

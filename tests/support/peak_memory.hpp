@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 struct MeasuredRun {
   bool finished = false;  // the child ran the work to its end and exited normally
@@ -87,4 +87,4 @@ inline MeasuredRun run_measuring_memory(const std::function<std::string()>& work
   return run;
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 // What a file of /proc holds, or what came before a failed read: a process that has ended
 // meanwhile gives an empty or short text, never an exception (as a stream would throw).
@@ -75,4 +75,4 @@ inline std::vector<pid_t> children_named(pid_t parent, const std::string& name) 
   return children;
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

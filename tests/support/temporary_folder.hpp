@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 
 class TemporaryFolder {
  public:
@@ -35,4 +35,4 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

@@ -2,7 +2,8 @@
 // mel filter bank, the vocabulary, then tensors (dimension count, name length, type, dimensions
 // with the fastest first, name, data) under the loader's names. The file type is 1, as in the
 // published models: weight matrices and convolution kernels are 16-bit floats (ggml's convolution
-// takes no other), everything else 32-bit floats. A vocabulary of 51865 entries makes the model multilingual, so "-l it" and
+// takes no other), everything else 32-bit floats. A vocabulary of 51865 entries makes the model
+// multilingual, so "-l it" and
 // "-l auto" are taken as they are; only the first few entries are written, whisper.cpp names the
 // rest itself.
 #include "whisper_model.hpp"
@@ -13,15 +14,15 @@
 #include <stdexcept>
 #include <vector>
 
-namespace morfanto::test_support {
+namespace morfanto::test {
 namespace {
 
 constexpr std::int32_t kVocabulary = 51865;
 constexpr std::int32_t kAudioContext = 1500;  // 30 s of audio after the encoder's stride of 2
 constexpr std::int32_t kMels = 80;
-constexpr std::int32_t kFftBins = 201;        // 1 + 400 / 2
+constexpr std::int32_t kFftBins = 201;  // 1 + 400 / 2
 constexpr std::int32_t kWordToken = 1;
-constexpr std::int32_t kEndOfText = 50257;  // in a multilingual vocabulary
+constexpr std::int32_t kEndOfText = 50257;                // in a multilingual vocabulary
 constexpr std::int32_t kLastTimestamp = kVocabulary - 1;  // <|30.00|>
 
 class ModelWriter {
@@ -90,7 +91,7 @@ class ModelWriter {
     std::memcpy(&bits, &value, 4);
     const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000);
     const int exponent = static_cast<int>((bits >> 23) & 0xff) - 127 + 15;
-    if (exponent <= 0) return sign;  // too small for a normal half: zero
+    if (exponent <= 0) return sign;            // too small for a normal half: zero
     if (exponent >= 31) return sign | 0x7bff;  // the largest finite half
     return sign | static_cast<std::uint16_t>(exponent << 10) |
            static_cast<std::uint16_t>((bits >> 13) & 0x3ff);
@@ -142,8 +143,8 @@ void write_whisper_model(const std::string& path, const WhisperModelShape& shape
   w.floats(filters);
 
   // " " must exist: whisper.cpp suppresses it at the start of every window.
-  const std::vector<std::string> words = {" ",     whisper_model_word, " mondo", " a",
-                                          " tutti", ".",                ","};
+  const std::vector<std::string> words = {" ", whisper_model_word, " mondo", " a", " tutti", ".",
+                                          ","};
   w.i32(static_cast<std::int32_t>(words.size()));
   for (const std::string& word : words) w.text(word);
 
@@ -191,4 +192,4 @@ void write_whisper_model(const std::string& path, const WhisperModelShape& shape
   w.finish();
 }
 
-}  // namespace morfanto::test_support
+}  // namespace morfanto::test

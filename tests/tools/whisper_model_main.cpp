@@ -17,7 +17,7 @@ bool read_int(std::string_view text, int& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  morfanto::test_support::WhisperModelShape shape;
+  morfanto::test::WhisperModelShape shape;
   int layers = 1;
   if ((argc != 2 && argc != 4) ||
       (argc == 4 && (!read_int(argv[2], shape.state) || !read_int(argv[3], layers)))) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   shape.audio_layers = layers;
   shape.text_layers = layers;
   try {
-    morfanto::test_support::write_whisper_model(argv[1], shape);
+    morfanto::test::write_whisper_model(argv[1], shape);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morfanto-whisper-model: %s\n", e.what());
     return 1;

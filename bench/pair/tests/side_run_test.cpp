@@ -46,7 +46,7 @@ TEST(SideRun, FailureNamesHowTheCommandEndedAndWhatItSaid) {
 }
 
 TEST(SideRun, StartsEveryCopy) {
-  test_support::TemporaryFolder folder("bench-pair-");
+  morfanto::test::TemporaryFolder folder("bench-pair-");
   const std::string log = folder.file("log");
   const RunSample sample = run_side({"sh", "-c", "echo run >> '" + log + "'"}, 3);
   EXPECT_EQ(sample.failure, "");
@@ -54,7 +54,7 @@ TEST(SideRun, StartsEveryCopy) {
 }
 
 TEST(SideRun, WaitsForWhatACommandLeavesBehindAndCountsItsTime) {
-  test_support::TemporaryFolder folder("bench-pair-");
+  morfanto::test::TemporaryFolder folder("bench-pair-");
   const std::string mark = folder.file("mark");
   const RunSample inline_work = run_side({"sh", "-c", busy_loop}, 1);
   const RunSample left_behind = run_side(

@@ -1,4 +1,6 @@
 // data_dir: the application's own folder under the user's data folder.
+#include "data_dir.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -6,12 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/path.hpp"
+#include "common/text.hpp"
 #include "config/identity.hpp"
-#include "file_bodies.hpp"
-#include "lib/text.hpp"
+#include "file_commands.hpp"
 #include "make_folders.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 std::optional<std::string> home_folder() {
@@ -37,10 +40,14 @@ std::optional<std::string> user_data_folder() {
 
 CommandResult data_dir() {
   const std::optional<std::string> base = user_data_folder();
-  if (!base) return Failure{"Impossibile trovare la cartella dei dati dell'utente"};
+  if (!base) return Error("Impossibile trovare la cartella dei dati dell'utente");
   const std::string path = join_path(*base, config::identifier);
-  if (std::optional<std::string> error = make_folders(path)) return Failure{std::move(*error)};
+  if (Status made = make_folders(path); !made) return std::move(made).error();
   return Json(utf8_lossy(path));
 }
 
-}  // namespace morfanto::commands
+Command data_dir_command() {
+  return {"data_dir", RunsOn::Dispatcher, [](const Args&) { return data_dir(); }};
+}
+
+}  // namespace morfanto::commands::files

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 
+#include "common/os_error.hpp"
+#include "common/path.hpp"
+#include "common/text.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 bool is_folder(const std::string& path) {
@@ -34,27 +36,10 @@ int make_folders_errno(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> make_folders(const std::string& path) {
-  if (has_nul(path)) return std::string(nul_in_file_name);
-  if (const int error = make_folders_errno(path); error != 0) return system_error_text(error);
-  return std::nullopt;
+Status make_folders(const std::string& path) {
+  if (has_nul(path)) return Error(std::string(nul_in_file_name));
+  if (const int error = make_folders_errno(path); error != 0) return os_error(error);
+  return Unit{};
 }
 
-std::string parent_of(std::string_view path) {
-  std::size_t end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) return "";  // empty, or only slashes
-  const std::size_t slash = path.rfind('/', end);
-  if (slash == std::string_view::npos) return "";
-  const std::size_t parent_end = path.find_last_not_of('/', slash);
-  if (parent_end == std::string_view::npos) return "/";
-  return std::string(path.substr(0, parent_end + 1));
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

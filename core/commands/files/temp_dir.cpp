@@ -1,5 +1,5 @@
 // Temporary folders: prefix + nanoseconds since the epoch in hex + attempt number.
-#include "commands/temp_dir.hpp"
+#include "commands/files/temp_dir.hpp"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/path.hpp"
+#include "common/text.hpp"
 #include "file_errors.hpp"
-#include "lib/text.hpp"
 #include "make_folders.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 constexpr std::string_view temp_dir_failure = "Impossibile creare una cartella temporanea";
@@ -39,10 +40,10 @@ std::string nanoseconds_hex() {
 
 }  // namespace
 
-std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix) {
+Result<std::string> fs_temp_dir(std::string_view prefix) {
   // The prefix names a folder inside the temporary folder, never a way out of it.
   if (prefix.find('/') != std::string_view::npos || prefix.find("..") != std::string_view::npos)
-    return Failure{std::string(temp_dir_failure)};
+    return Error(std::string(temp_dir_failure));
   const std::string folder = system_temp_folder();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name(prefix);
@@ -52,7 +53,7 @@ std::variant<std::string, Failure> fs_temp_dir(std::string_view prefix) {
     // The system's temporary folder is shared by every user: keep the work private.
     if (!has_nul(path) && ::mkdir(path.c_str(), 0700) == 0) return utf8_lossy(path);
   }
-  return Failure{std::string(temp_dir_failure)};
+  return Error(std::string(temp_dir_failure));
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

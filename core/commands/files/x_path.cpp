@@ -1,8 +1,8 @@
 #include "x_path.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 namespace {
 
 int hex_digit(char c) {
@@ -48,4 +48,4 @@ std::string decode_x_path(std::string_view value) {
   return utf8_lossy(bytes);
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

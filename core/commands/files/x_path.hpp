@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace morfanto::commands {
+namespace morfanto::commands::files {
 
 // True when the header value holds only visible ASCII characters and tabs.
 bool is_plain_header_value(std::string_view value);
@@ -15,4 +15,4 @@ bool is_plain_header_value(std::string_view value);
 // UTF-8, invalid sequences replaced by U+FFFD.
 std::string decode_x_path(std::string_view value);
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::files

@@ -3,7 +3,7 @@
 #include "library_reply.hpp"
 #include "lut/lut.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command hald_identity_command() {
   return {"hald_identity", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -14,4 +14,4 @@ Command hald_identity_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -3,7 +3,7 @@
 #include "library_reply.hpp"
 #include "lut/lut.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command hald_read_command() {
   return {"hald_read", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -11,4 +11,4 @@ Command hald_read_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/args.hpp"
+#include "dispatch/args.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 namespace {
 
 using native::imaging::Crop;
@@ -224,12 +224,12 @@ const Shape<ImageJob>& job_shape() {
 
 }  // namespace
 
-native::Result<ImageJob> decode_image_job(const Json& value) {
+Result<ImageJob> decode_image_job(const Json& value) {
   try {
     return decode(value, job_shape());
   } catch (Refusal& refusal) {
-    return native::Error(std::move(refusal.message));
+    return Error(std::move(refusal.message));
   }
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -4,7 +4,7 @@
 #include "library_commands.hpp"
 #include "library_reply.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command image_process_command() {
   return {"image_process", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -17,4 +17,4 @@ Command image_process_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

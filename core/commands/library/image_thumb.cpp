@@ -4,7 +4,7 @@
 #include "library_commands.hpp"
 #include "library_reply.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command image_thumb_command() {
   return {"image_thumb", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -15,4 +15,4 @@ Command image_thumb_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -1,10 +1,10 @@
-// The media-library commands, one per file; add_library_commands puts them in the table. Each
-// makes one call into the native media library on the blocking pool.
+// The media-library commands, one per file; add_commands (library_table.cpp) puts them in the
+// table. Each makes one call into the native media library on the blocking pool.
 #pragma once
 
-#include "lib/command.hpp"
+#include "dispatch/command.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command hald_identity_command();
 Command hald_read_command();
@@ -13,4 +13,6 @@ Command image_thumb_command();
 Command lut_preview_command();
 Command image_process_command();
 
-}  // namespace morfanto::library
+void add_commands(CommandTable& table);
+
+}  // namespace morfanto::commands::library

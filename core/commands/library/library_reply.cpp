@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Json number_json(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
@@ -35,4 +35,4 @@ Json numbers_json(std::span<const double> values) {
   return array;
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -4,14 +4,14 @@
 #include <span>
 #include <utility>
 
-#include "error.hpp"
-#include "lib/command.hpp"
+#include "common/result.hpp"
+#include "dispatch/command.hpp"
 #include "lut/lut.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 // The error's message, then ": " and each cause in turn.
-inline Failure failure_of(const native::Error& error) { return Failure{error.full_text()}; }
+inline Error failure_of(const Error& error) { return Error(error.full_text()); }
 
 // A 64-bit number as JSON: its shortest round-trip form, null when not finite.
 Json number_json(double value);
@@ -26,9 +26,9 @@ Json numbers_json(std::span<const double> values);
 
 // The value of a native call, or its error as the command's failure.
 template <typename T, typename ToJson>
-CommandResult reply(native::Result<T> result, ToJson to_json) {
+CommandResult reply(Result<T> result, ToJson to_json) {
   if (!result) return failure_of(result.error());
   return to_json(std::move(result).value());
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

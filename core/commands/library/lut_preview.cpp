@@ -1,11 +1,11 @@
 // lut_preview: the image at `image` fitted to `width`, before and after the ".cube" table at
 // `cube`, as {"before", "after"} JPEGs in Base64.
+#include "common/base64.hpp"
 #include "imaging/preview.hpp"
-#include "lib/base64.hpp"
 #include "library_commands.hpp"
 #include "library_reply.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command lut_preview_command() {
   return {"lut_preview", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -22,4 +22,4 @@ Command lut_preview_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -6,7 +6,7 @@
 #include "library_reply.hpp"
 #include "procs/procs.hpp"
 
-namespace morfanto::library {
+namespace morfanto::commands::library {
 
 Command spectrum_command() {
   return {"spectrum", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -17,4 +17,4 @@ Command spectrum_command() {
           }};
 }
 
-}  // namespace morfanto::library
+}  // namespace morfanto::commands::library

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -62,4 +62,4 @@ std::optional<double> parse_decimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 // The number the whole text spells: an optional sign, digits with an optional fraction and
 // exponent, or "inf", "infinity", "nan" in any letter case. No blanks. A value too large for a
@@ -12,4 +12,4 @@ namespace morfanto::media {
 // other text.
 std::optional<double> parse_decimal(std::string_view text);
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -5,7 +5,7 @@
 
 #include "decimal.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 std::optional<double> progress_seconds(std::string_view line) {
   constexpr std::size_t kKeyLength = 12;  // "out_time_us=" and "out_time_ms="
@@ -27,4 +27,4 @@ void ffmpeg_progress(Channel& channel, std::string_view line) {
   }
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 // Seconds of output done that a trimmed progress line reports: "out_time_us=" or "out_time_ms="
 // (both in microseconds in ffmpeg) followed by a number that is not negative. Nothing for any other
@@ -17,4 +17,4 @@ std::optional<double> progress_seconds(std::string_view line);
 // null. A failed send is ignored.
 void ffmpeg_progress(Channel& channel, std::string_view line);
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -3,7 +3,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_run_command() {
   return {"ffmpeg_run", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -13,10 +13,9 @@ Command ffmpeg_run_command() {
               ffmpeg_progress(*progress, line);
             };
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
+            if (!outcome) return outcome.error();
             return Json(nullptr);
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -1,18 +1,17 @@
 // ffmpeg_text: runs ffmpeg and answers with its output followed by the tail of its error stream.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_text_command() {
   return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
             const procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            const auto& success = std::get<procs::RunSuccess>(outcome);
+            if (!outcome) return outcome.error();
+            const auto& success = outcome.value();
             return Json(utf8_lossy(success.output) + success.error_tail);
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

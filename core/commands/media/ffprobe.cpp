@@ -1,9 +1,9 @@
 // ffprobe: the prober's JSON description of one media file, as text.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffprobe_command() {
   return {"ffprobe", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -14,10 +14,9 @@ Command ffprobe_command() {
             request.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
                             path};
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            return Json(utf8_lossy(std::get<procs::RunSuccess>(outcome).output));
+            if (!outcome) return outcome.error();
+            return Json(utf8_lossy(outcome.value().output));
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -1,9 +1,9 @@
-// The media-tool commands, one per file; add_media_commands puts them in the table.
+// The media-tool commands, one per file; add_commands (media_table.cpp) puts them in the table.
 #pragma once
 
-#include "lib/command.hpp"
+#include "dispatch/command.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ffmpeg_run_command();
 Command ffmpeg_text_command();
@@ -14,4 +14,6 @@ Command ocr_command();
 Command tts_command();
 Command voices_command();
 
-}  // namespace morfanto::media
+void add_commands(CommandTable& table);
+
+}  // namespace morfanto::commands::media

@@ -1,10 +1,10 @@
 // ocr: the text that morfanto-ocr recognises in one image.
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
 #include "ocr_languages.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command ocr_command() {
   return {"ocr", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -15,10 +15,9 @@ Command ocr_command() {
             request.program = procs::sidecar("morfanto-ocr");
             request.args = {path, ocr_language_tags(languages)};
             const procs::RunOutcome outcome = run_then_forget(request);
-            if (const auto* failure = std::get_if<procs::RunFailure>(&outcome))
-              return failure_of(*failure);
-            return Json(utf8_lossy(std::get<procs::RunSuccess>(outcome).output));
+            if (!outcome) return outcome.error();
+            return Json(utf8_lossy(outcome.value().output));
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 namespace {
 
 std::string_view tag_for(std::string_view code) {
@@ -25,4 +25,4 @@ std::string ocr_language_tags(const std::vector<std::string>& codes) {
   return tags;
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -1,6 +1,6 @@
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 procs::RunOutcome run_then_forget(const procs::RunRequest& request) {
   procs::RunOutcome outcome = procs::run(request);
@@ -16,4 +16,4 @@ procs::RunRequest ffmpeg_request(const Args& args) {
   return request;
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 std::int64_t words_per_minute(double rate) {
   const double words = std::round(rate * 180);
@@ -27,4 +27,4 @@ std::vector<std::string> speech_arguments(const std::optional<std::string>& voic
   return arguments;
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

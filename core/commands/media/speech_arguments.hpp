@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 // The interface's speed (1 = normal) in words per minute: speed × 180, halves away from zero,
 // held to the 64-bit range; not-a-number gives 0.
@@ -17,4 +17,4 @@ std::int64_t words_per_minute(double rate);
 std::vector<std::string> speech_arguments(const std::optional<std::string>& voice, double rate,
                                           const std::string& output, const std::string& text_file);
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

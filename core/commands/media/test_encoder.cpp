@@ -2,7 +2,7 @@
 #include "media_commands.hpp"
 #include "run_tool.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command test_encoder_command() {
   return {"test_encoder", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
@@ -14,8 +14,8 @@ Command test_encoder_command() {
                 "-hide_banner", "-v", "error", "-f", "lavfi", "-i",   "color=black:s=256x256:d=0.2",
                 "-frames:v",    "3",  "-c:v",  name, "-f",    "null", "-"};
             const procs::RunOutcome outcome = run_then_forget(request);
-            return Json(std::holds_alternative<procs::RunSuccess>(outcome));
+            return Json(outcome.ok());
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

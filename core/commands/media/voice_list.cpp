@@ -1,8 +1,8 @@
 #include "voice_list.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 namespace {
 
 // Words of a text split at runs of Unicode white space. A code point is white space when trimming
@@ -53,4 +53,4 @@ std::vector<Voice> parse_voice_list(std::string_view listing) {
   return voices;
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 struct Voice {
   std::string id;     // the name, as the speech tool's "-v" takes it
@@ -20,4 +20,4 @@ Json to_json(const Voice& voice);
 // Lines that do not fit are skipped; the order of the lines is kept.
 std::vector<Voice> parse_voice_list(std::string_view listing);
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

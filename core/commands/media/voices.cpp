@@ -1,21 +1,21 @@
 // voices: the speech tool's voices, read from its listing ("-v ?").
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "media_commands.hpp"
+#include "procs/output_of.hpp"
 #include "procs/procs.hpp"
-#include "tool_output.hpp"
 #include "voice_list.hpp"
 
-namespace morfanto::media {
+namespace morfanto::commands::media {
 
 Command voices_command() {
   return {"voices", RunsOn::BlockingPool, [](const Args&) -> CommandResult {
-            auto listing = tool_output(procs::sidecar("morfanto-say"), {"-v", "?"});
-            if (auto* failure = std::get_if<Failure>(&listing)) return *failure;
+            auto listing = procs::output_of(procs::sidecar("morfanto-say"), {"-v", "?"});
+            if (!listing) return Error(listing.error().full_text());
             Json voices = Json::array();
-            for (const Voice& voice : parse_voice_list(utf8_lossy(std::get<std::string>(listing))))
+            for (const Voice& voice : parse_voice_list(utf8_lossy(listing.value())))
               voices.push_back(to_json(voice));
             return voices;
           }};
 }
 
-}  // namespace morfanto::media
+}  // namespace morfanto::commands::media

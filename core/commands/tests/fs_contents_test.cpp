@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.hpp"
 #include "driver_client.hpp"
-#include "lib/base64.hpp"
 #include "scratch_folder.hpp"
 
 namespace morfanto::test {

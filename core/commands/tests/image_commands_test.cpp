@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "child_process.hpp"
+#include "common/base64.hpp"
 #include "driver_client.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/decode.hpp"
-#include "lib/base64.hpp"
 #include "media_test_folder.hpp"
 
 namespace morfanto::test {
@@ -22,8 +22,8 @@ using native::imaging::DecodedImage;
 // A 640 × 480 test picture with colour bars and detail, as a camera JPEG would be.
 void make_photo(const std::string& path, const std::string& size = "640x480") {
   const auto made =
-      test_support::run({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
-                         "-i", "testsrc2=size=" + size, "-frames:v", "1", "-q:v", "2", path});
+      test::run({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                 "testsrc2=size=" + size, "-frames:v", "1", "-q:v", "2", path});
   ASSERT_EQ(made.exit_status, 0) << made.err;
 }
 

@@ -191,7 +191,8 @@ TEST(ImageJobDecoding, EveryFieldAbsentNullAndWrong) {
 
 // The values a job decodes to, absent fields taking their defaults.
 TEST(ImageJobDecoding, ValuesAndDefaults) {
-  auto minimal = library::decode_image_job({{"input", "a"}, {"output", "b"}, {"format", "c"}});
+  auto minimal =
+      commands::library::decode_image_job({{"input", "a"}, {"output", "b"}, {"format", "c"}});
   ASSERT_TRUE(minimal.ok());
   EXPECT_EQ(minimal->quality, 85);
   EXPECT_FALSE(minimal->crop || minimal->resize_mode || minimal->width || minimal->height ||
@@ -199,7 +200,7 @@ TEST(ImageJobDecoding, ValuesAndDefaults) {
   EXPECT_EQ(minimal->rotate, 0u);
   EXPECT_FALSE(minimal->flip_h || minimal->flip_v || minimal->strip_metadata);
 
-  auto full = library::decode_image_job(
+  auto full = commands::library::decode_image_job(
       {{"input", "in"},
        {"output", "out"},
        {"format", "webp"},
@@ -235,19 +236,19 @@ TEST(ImageJobDecoding, ValuesAndDefaults) {
   EXPECT_TRUE(full->strip_metadata);
 
   // The array form, 13 long, leaves stripMetadata false; Filters as an array fills in order.
-  auto listed = library::decode_image_job({"i",
-                                           "o",
-                                           "png",
-                                           90,
-                                           {0, 0, 2, 2},
-                                           "short",
-                                           100,
-                                           nullptr,
-                                           90,
-                                           false,
-                                           true,
-                                           {0.5, 1, 2},
-                                           nullptr});
+  auto listed = commands::library::decode_image_job({"i",
+                                                     "o",
+                                                     "png",
+                                                     90,
+                                                     {0, 0, 2, 2},
+                                                     "short",
+                                                     100,
+                                                     nullptr,
+                                                     90,
+                                                     false,
+                                                     true,
+                                                     {0.5, 1, 2},
+                                                     nullptr});
   ASSERT_TRUE(listed.ok()) << listed.error().message();
   EXPECT_EQ(listed->quality, 90);
   EXPECT_EQ(listed->crop->w, 2);

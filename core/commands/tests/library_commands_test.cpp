@@ -25,7 +25,7 @@ void generate(const std::vector<std::string>& arguments, const std::string& outp
   std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   command.push_back(output);
-  const auto made = test_support::run(command);
+  const auto made = test::run(command);
   ASSERT_EQ(made.exit_status, 0) << made.err;
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-namespace morfanto::library {
+namespace morfanto::test {
+
+using namespace commands::library;
 namespace {
 
 TEST(LibraryReply, FloatsInTheirShortestFormAndNonFiniteAsNull) {
@@ -49,4 +51,4 @@ TEST(LibraryReply, DoublesAndTablesKeepTheirForm) {
 }
 
 }  // namespace
-}  // namespace morfanto::library
+}  // namespace morfanto::test

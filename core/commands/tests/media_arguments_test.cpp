@@ -9,7 +9,9 @@
 #include "commands/media/ocr_languages.hpp"
 #include "commands/media/speech_arguments.hpp"
 
-namespace morfanto::media {
+namespace morfanto::test {
+
+using namespace commands::media;
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -70,4 +72,4 @@ TEST(OcrLanguages, MapsTheFiveCodesAndKeepsTheRest) {
 }
 
 }  // namespace
-}  // namespace morfanto::media
+}  // namespace morfanto::test

@@ -43,7 +43,7 @@ TEST(MediaChildren, FfmpegEndsWhenTheDriverIsKilled) {
   const std::string call = driver.start("ffmpeg_run", hour_long_run("orfano"));
   std::vector<pid_t> ffmpeg;
   ASSERT_TRUE(eventually([&] {
-    ffmpeg = test_support::children_named(driver.pid(), "ffmpeg");
+    ffmpeg = test::children_named(driver.pid(), "ffmpeg");
     return !ffmpeg.empty() && !driver.messages(call).empty();
   }));
   ASSERT_EQ(ffmpeg.size(), 1u);
@@ -65,7 +65,7 @@ TEST(MediaChildren, TwoRunsUnderOneIdBothAnswerAnnullato) {
   const std::string first = driver.start("ffmpeg_run", hour_long_run("doppio"));
   const std::string second = driver.start("ffmpeg_run", hour_long_run("doppio"));
   ASSERT_TRUE(eventually([&] {
-    return test_support::children_named(driver.pid(), "ffmpeg").size() == 2 &&
+    return test::children_named(driver.pid(), "ffmpeg").size() == 2 &&
            !driver.messages(first).empty() && !driver.messages(second).empty();
   }));
 

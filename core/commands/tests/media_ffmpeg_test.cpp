@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/base64.hpp"
 #include "driver_client.hpp"
-#include "lib/base64.hpp"
 #include "media_test_folder.hpp"
 
 namespace morfanto::test {

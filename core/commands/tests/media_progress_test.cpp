@@ -9,7 +9,9 @@
 #include "commands/media/decimal.hpp"
 #include "commands/media/ffmpeg_progress.hpp"
 
-namespace morfanto::media {
+namespace morfanto::test {
+
+using namespace commands::media;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -110,4 +112,4 @@ TEST(FfmpegProgress, AFailedSendIsIgnored) {
 }
 
 }  // namespace
-}  // namespace morfanto::media
+}  // namespace morfanto::test

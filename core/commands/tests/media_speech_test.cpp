@@ -98,9 +98,9 @@ TEST_F(MediaSpeech, CancelledBeforeItStartsLeavesNothing) {
 // Whether a process runs whose command line mentions `text` (the speech tool names its text file).
 // Processes end while the list is read: one that is gone mentions nothing.
 bool process_mentions(const std::string& text) {
-  for (const pid_t pid : test_support::process_ids()) {
+  for (const pid_t pid : test::process_ids()) {
     const std::string command_line =
-        test_support::read_proc_file("/proc/" + std::to_string(pid) + "/cmdline");
+        test::read_proc_file("/proc/" + std::to_string(pid) + "/cmdline");
     if (command_line.find(text) != std::string::npos) return true;
   }
   return false;

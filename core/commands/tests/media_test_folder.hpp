@@ -9,7 +9,7 @@
 
 namespace morfanto::test {
 
-class TestFolder : public test_support::TemporaryFolder {
+class TestFolder : public test::TemporaryFolder {
  public:
   TestFolder() : TemporaryFolder("media-test-") {}
 

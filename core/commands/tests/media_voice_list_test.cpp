@@ -5,7 +5,9 @@
 
 #include "commands/media/voice_list.hpp"
 
-namespace morfanto::media {
+namespace morfanto::test {
+
+using namespace commands::media;
 namespace {
 
 struct Expected {
@@ -55,4 +57,4 @@ TEST(VoiceList, JsonKeepsIdThenLabel) {
 }
 
 }  // namespace
-}  // namespace morfanto::media
+}  // namespace morfanto::test

@@ -20,7 +20,7 @@ class ScratchFolder {
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
  private:
-  test_support::TemporaryFolder folder_{"morfanto-test-"};
+  test::TemporaryFolder folder_{"morfanto-test-"};
   std::string path_ = folder_.path().string();
 };
 

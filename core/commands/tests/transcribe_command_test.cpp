@@ -41,9 +41,10 @@ struct Transcription {
   explicit Transcription(int seconds = 3) {
     std::filesystem::create_directories(data);
     std::filesystem::create_directories(temp);
-    const std::string make_sound = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
-                                   "'sine=frequency=300:sample_rate=44100:duration=" +
-                                   std::to_string(seconds) + "' -ac 2 '" + sound + "'";
+    const std::string make_sound =
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+        "'sine=frequency=300:sample_rate=44100:duration=" +
+        std::to_string(seconds) + "' -ac 2 '" + sound + "'";
     if (std::system(make_sound.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
   }
 
@@ -53,7 +54,7 @@ struct Transcription {
     const std::string models = folder["ok"].get<std::string>() + "/modelli";
     std::filesystem::create_directories(models);
     const std::string path = models + "/ggml-" + model + ".bin";
-    test_support::write_whisper_model(path);
+    test::write_whisper_model(path);
     return path;
   }
 
@@ -68,8 +69,7 @@ struct Transcription {
 
 Json transcribe_args(const std::string& id, const std::string& path, const std::string& model,
                      const std::string& language = "it") {
-  return {{"id", id}, {"path", path}, {"model", model}, {"language", language},
-          {"onProgress", 1}};
+  return {{"id", id}, {"path", path}, {"model", model}, {"language", language}, {"onProgress", 1}};
 }
 
 TEST(TranscribeCommand, RunsTheRealWhisperCliWithAGeneratedModel) {
@@ -161,17 +161,19 @@ struct StandIn {
 };
 
 TEST(TranscribeCommand, PassesItsArgumentsAndReadsAResultWithInvalidUtf8) {
-  StandIn s("printf 'whisper_print_progress_callback: progress =  45%%\\n' >&2\n"
-            "printf '{\"transcription\": [{\"offsets\": {\"from\": 1500, \"to\": 3250},"
-            " \"text\": \" perch\\303\"}, {\"text\": \"  \"}]}' > \"$out.json\"");
+  StandIn s(
+      "printf 'whisper_print_progress_callback: progress =  45%%\\n' >&2\n"
+      "printf '{\"transcription\": [{\"offsets\": {\"from\": 1500, \"to\": 3250},"
+      " \"text\": \" perch\\303\"}, {\"text\": \"  \"}]}' > \"$out.json\"");
   auto driver = s.driver();
   const std::string model = s.t.place_model(*driver, "small");
 
   const Json answer =
       driver->call("transcribe", transcribe_args("tr-args", s.t.sound, "small", "auto"));
   ASSERT_TRUE(answer.contains("ok")) << answer.dump();
-  EXPECT_EQ(answer["ok"].dump(),
-            R"([{"start":1.5,"end":3.25,"text":"perch)" "\xef\xbf\xbd" R"("}])");
+  EXPECT_EQ(answer["ok"].dump(), R"([{"start":1.5,"end":3.25,"text":"perch)"
+                                 "\xef\xbf\xbd"
+                                 R"("}])");
 
   const std::vector<std::string> args = lines_of(read_file(s.tool + ".args"));
   ASSERT_EQ(args.size(), 12u) << read_file(s.tool + ".args");
@@ -203,8 +205,8 @@ TEST(TranscribeCommand, EachFailureOfTheToolBecomesTheErrorTextAndLeavesNoFolder
        false},
       {"success without a result file", "exit 0",
        "Risultato di whisper non trovato: No such file or directory (os error 2)", true},
-      {"a result that is not JSON", "printf '{\"transcription\": [' > \"$out.json\"",
-       "parse error", false},
+      {"a result that is not JSON", "printf '{\"transcription\": [' > \"$out.json\"", "parse error",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +227,8 @@ TEST(TranscribeCommand, StopDuringTheTranscriptionKillsTheToolAndCleansUp) {
   StandIn s("printf 'whisper_print_progress_callback: progress =  10%%\\n' >&2\nexec sleep 120");
   auto driver = s.driver();
   s.t.place_model(*driver, "tiny");
-  const std::string call = driver->start("transcribe", transcribe_args("tr-stop", s.t.sound, "tiny"));
+  const std::string call =
+      driver->start("transcribe", transcribe_args("tr-stop", s.t.sound, "tiny"));
   for (int i = 0; i < 600 && driver->messages(call).size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(driver->messages(call).size(), 2u) << "the stand-in never reported progress";
@@ -235,7 +238,8 @@ TEST(TranscribeCommand, StopDuringTheTranscriptionKillsTheToolAndCleansUp) {
   EXPECT_TRUE(s.t.work_folders().empty());
 
   // The command forgot the id: the same id works again.
-  const std::string again = driver->start("transcribe", transcribe_args("tr-stop", "/nessun/file", "tiny"));
+  const std::string again =
+      driver->start("transcribe", transcribe_args("tr-stop", "/nessun/file", "tiny"));
   EXPECT_NE(error_of(driver->wait(again)), "Annullato");
 }
 
@@ -253,7 +257,8 @@ TEST(TranscribeCommand, QuittingKillsTheRunningTool) {
   StandIn s("echo $$ > \"$0.pid\"\nprintf 'progress =  10%%\\n' >&2\nexec sleep 120");
   auto driver = s.driver();
   s.t.place_model(*driver, "tiny");
-  const std::string call = driver->start("transcribe", transcribe_args("tr-quit", s.t.sound, "tiny"));
+  const std::string call =
+      driver->start("transcribe", transcribe_args("tr-quit", s.t.sound, "tiny"));
   for (int i = 0; i < 600 && driver->messages(call).size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(driver->messages(call).size(), 2u) << "the stand-in never reported progress";

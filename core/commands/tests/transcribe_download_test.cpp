@@ -14,13 +14,13 @@
 #include "procs/procs.hpp"
 #include "scratch_folder.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
-using test::has_entry;
-using test::read_file;
-using test_support::HttpResponse;
-using test_support::LocalHttpServer;
+using test::HttpResponse;
+using test::LocalHttpServer;
 using namespace std::chrono_literals;
 
 class Messages : public Channel {
@@ -54,14 +54,14 @@ struct Download {
   std::string model_file(const std::string& model) const {
     return folder / ("ggml-" + model + ".bin");
   }
-  std::variant<std::string, Failure> run(const std::string& model, const std::string& id) {
+  Result<std::string> run(const std::string& model, const std::string& id) {
     return download_model_into(folder.path(), base(), model, id, messages);
   }
 };
 
-std::string failure_text(const std::variant<std::string, Failure>& result) {
-  if (const auto* failure = std::get_if<Failure>(&result)) return failure->text;
-  return "(riuscito: " + std::get<std::string>(result) + ")";
+std::string failure_text(const Result<std::string>& result) {
+  if (!result) return result.error().message();
+  return "(riuscito: " + result.value() + ")";
 }
 
 TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
@@ -73,7 +73,9 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
   };
   const Case cases[] = {
       {"exactly 2,000,000 bytes: no message", 2'000'000, true, {}},
-      {"2,000,001 bytes: one message at the end", 2'000'001, true,
+      {"2,000,001 bytes: one message at the end",
+       2'000'001,
+       true,
        {"Scarico il modello tiny: 100%"}},
       {"no Content-Length: no message, still complete", 2'500'000, false, {}},
   };
@@ -86,8 +88,8 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
     d.server.serve("/resolve/main/ggml-tiny.bin", response);
 
     const auto result = d.run("tiny", "dl-whole");
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << failure_text(result);
-    EXPECT_EQ(std::get<std::string>(result), d.model_file("tiny"));
+    ASSERT_TRUE(result.ok()) << failure_text(result);
+    EXPECT_EQ(result.value(), d.model_file("tiny"));
     EXPECT_EQ(read_file(d.model_file("tiny")), body);
     EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
     std::vector<std::string> texts;
@@ -107,7 +109,7 @@ TEST(ModelDownload, ReportsThePercentageOfTheAnnouncedSizeWhileItArrives) {
   auto result = std::async(std::launch::async, [&] { return d.run("base", "dl-percent"); });
   ASSERT_TRUE(d.server.wait_for_pause());
   d.server.release();
-  ASSERT_TRUE(std::holds_alternative<std::string>(result.get()));
+  ASSERT_TRUE(result.get().ok());
 
   const std::vector<Json> sent = d.messages.sent();
   ASSERT_GE(sent.size(), 1u);
@@ -128,7 +130,7 @@ TEST(ModelDownload, FollowsRedirects) {
   d.server.serve("/resolve/main/ggml-small.bin", HttpResponse::redirect_to("/cdn/modello"));
   d.server.serve("/cdn/modello", HttpResponse(200, "pesi"));
   const auto result = d.run("small", "dl-redirect");
-  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << failure_text(result);
+  ASSERT_TRUE(result.ok()) << failure_text(result);
   EXPECT_EQ(read_file(d.model_file("small")), "pesi");
 }
 
@@ -145,10 +147,14 @@ TEST(ModelDownload, AFailedRequestLeavesNeitherModelNorPartFile) {
     endless.push_back({i == 0 ? "/resolve/main/ggml-m.bin" : "/giro" + std::to_string(i),
                        HttpResponse::redirect_to("/giro" + std::to_string(i + 1))});
   const Case cases[] = {
-      {"error status", {}, "Download del modello non riuscito: The requested URL returned error: 404"},
-      {"server error", {{"/resolve/main/ggml-m.bin", HttpResponse(500, "guasto")}},
+      {"error status",
+       {},
+       "Download del modello non riuscito: The requested URL returned error: 404"},
+      {"server error",
+       {{"/resolve/main/ggml-m.bin", HttpResponse(500, "guasto")}},
        "Download del modello non riuscito: The requested URL returned error: 500"},
-      {"body shorter than its Content-Length", {{"/resolve/main/ggml-m.bin", cut_short}},
+      {"body shorter than its Content-Length",
+       {{"/resolve/main/ggml-m.bin", cut_short}},
        "Download del modello non riuscito: transfer closed with 200000 bytes remaining to read"},
       {"more than 5 redirects", endless,
        "Download del modello non riuscito: Maximum (5) redirects followed"},
@@ -167,7 +173,7 @@ TEST(ModelDownload, AModelThatIsPresentIsUsedWithoutARequest) {
   Download d;
   test::write_file(d.model_file("tiny"), "già qui");
   const auto result = d.run("tiny", "dl-present");
-  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  ASSERT_TRUE(result.ok());
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-tiny.bin"), 0);
   EXPECT_TRUE(d.messages.sent().empty());
 }
@@ -232,9 +238,9 @@ TEST(ModelDownload, TwoJobsNeedingOneMissingModelShareOneDownload) {
 
   const auto a = first.get();
   const auto b = second.get();
-  ASSERT_TRUE(std::holds_alternative<std::string>(a)) << failure_text(a);
-  ASSERT_TRUE(std::holds_alternative<std::string>(b)) << failure_text(b);
-  EXPECT_EQ(std::get<std::string>(b), d.model_file("small"));
+  ASSERT_TRUE(a.ok()) << failure_text(a);
+  ASSERT_TRUE(b.ok()) << failure_text(b);
+  EXPECT_EQ(b.value(), d.model_file("small"));
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
   EXPECT_EQ(read_file(d.model_file("small")), body);
 }
@@ -254,7 +260,7 @@ TEST(ModelDownload, AJobWaitingForAnotherDownloadCanBeStopped) {
   procs::forget("dl-waiter");
 
   d.server.release();
-  EXPECT_TRUE(std::holds_alternative<std::string>(first.get()));
+  EXPECT_TRUE(first.get().ok());
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
 }
 
@@ -273,9 +279,9 @@ TEST(ModelDownload, AfterAFailedDownloadTheWaitingJobTriesItself) {
   d.server.release();
 
   EXPECT_NE(failure_text(first.get()).find("remaining to read"), std::string::npos);
-  ASSERT_TRUE(std::holds_alternative<std::string>(second.get()));
+  ASSERT_TRUE(second.get().ok());
   EXPECT_EQ(read_file(d.model_file("base")), "pesi buoni");
 }
 
 }  // namespace
-}  // namespace morfanto::commands
+}  // namespace morfanto::test

@@ -7,7 +7,9 @@
 #include "commands/transcribe/progress.hpp"
 #include "commands/transcribe/whisper_progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
 struct ProgressLine {
@@ -58,11 +60,11 @@ TEST(WhisperProgress, AChannelThatFailsDoesNotStopTheWork) {
 
 TEST(WholeNumberText, RoundsToNearestWithTiesToEven) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0"},   {2.5, "2"},      {3.5, "4"},   {49.999, "50"},
-      {99.4, "99"}, {100.0, "100"},  {12.5, "12"}, {1e6, "1000000"},
+      {0.0, "0"},   {2.5, "2"},     {3.5, "4"},   {49.999, "50"},
+      {99.4, "99"}, {100.0, "100"}, {12.5, "12"}, {1e6, "1000000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(whole_number_text(value), text) << value;
 }
 
 }  // namespace
-}  // namespace morfanto::transcription
+}  // namespace morfanto::test

@@ -6,16 +6,18 @@
 
 #include "commands/transcribe/read_transcript.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::test {
+
+using namespace commands::transcribe;
 namespace {
 
 std::vector<TranscriptSegment> segments_of(const std::string& text) {
   auto result = read_result(text);
-  if (auto* failure = std::get_if<Failure>(&result)) {
-    ADD_FAILURE() << failure->text;
+  if (!result) {
+    ADD_FAILURE() << result.error().message();
     return {};
   }
-  return std::get<std::vector<TranscriptSegment>>(result);
+  return result.value();
 }
 
 struct ResultCase {
@@ -60,9 +62,10 @@ TEST(ReadResult, TurnsElementsIntoTrimmedTimedSegments) {
 
 TEST(ReadResult, ReplacesInvalidUtf8InsteadOfFailing) {
   // "perché" with its last character cut in two across tokens, as the tool can write it.
-  const std::string json = "{\"transcription\": [{\"offsets\": {\"from\": 0, \"to\": 900}, "
-                           "\"text\": \" perch\xc3\"}, {\"offsets\": {\"from\": 900, \"to\": 1200},"
-                           " \"text\": \"\xa9 no\"}]}";
+  const std::string json =
+      "{\"transcription\": [{\"offsets\": {\"from\": 0, \"to\": 900}, "
+      "\"text\": \" perch\xc3\"}, {\"offsets\": {\"from\": 900, \"to\": 1200},"
+      " \"text\": \"\xa9 no\"}]}";
   const std::vector<TranscriptSegment> got = segments_of(json);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text, "perch\xef\xbf\xbd");
@@ -72,9 +75,9 @@ TEST(ReadResult, ReplacesInvalidUtf8InsteadOfFailing) {
 TEST(ReadResult, TextThatIsNotJsonFailsWithTheReadersText) {
   for (const std::string text : {"", "{\"transcription\": [", "risultato"}) {
     auto result = read_result(text);
-    ASSERT_TRUE(std::holds_alternative<Failure>(result)) << text;
-    EXPECT_NE(std::get<Failure>(result).text.find("parse error"), std::string::npos)
-        << std::get<Failure>(result).text;
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_NE(result.error().message().find("parse error"), std::string::npos)
+        << result.error().message();
   }
 }
 
@@ -85,4 +88,4 @@ TEST(SegmentsJson, WritesStartEndAndTextInThatOrder) {
 }
 
 }  // namespace
-}  // namespace morfanto::transcription
+}  // namespace morfanto::test

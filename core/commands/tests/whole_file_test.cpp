@@ -1,16 +1,16 @@
 // Whole-file reads: the size limit at its edge, files that do not report their size, and the
 // limit's text.
-#include "commands/files/whole_file.hpp"
+#include "common/whole_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commands/files/file_errors.hpp"
 #include "scratch_folder.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::test {
+
 namespace {
 
 TEST(WholeFileRead, TakesFilesUpToTheLimitAndRefusesOneByteMore) {
@@ -37,13 +37,14 @@ TEST(WholeFileRead, TakesFilesUpToTheLimitAndRefusesOneByteMore) {
     const std::string path = scratch / "file.bin";
     test::write_file(path, content);
 
-    Bytes bytes{1, 2, 3};
-    const std::optional<std::string> error = read_whole_file(path, bytes, c.limit);
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    const Status read = read_whole_file(path, bytes, c.limit);
     if (c.fits) {
-      EXPECT_EQ(error, std::nullopt);
+      EXPECT_TRUE(read.ok()) << read.error().message();
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
     } else {
-      EXPECT_EQ(error, too_large_text(c.limit));
+      ASSERT_FALSE(read.ok());
+      EXPECT_EQ(read.error().message(), too_large_text(c.limit));
       EXPECT_TRUE(bytes.empty());
     }
   }
@@ -53,12 +54,14 @@ TEST(WholeFileRead, TakesFilesUpToTheLimitAndRefusesOneByteMore) {
 // still bounded by the limit.
 TEST(WholeFileRead, FilesWithoutAKnownSizeAreReadToTheEndWithinTheLimit) {
   std::string status;
-  ASSERT_EQ(read_whole_file("/proc/self/status", status), std::nullopt);
+  ASSERT_TRUE(read_whole_file("/proc/self/status", status).ok());
   EXPECT_EQ(status.rfind("Name:", 0), 0u) << status.substr(0, 40);
   EXPECT_NE(status.find("VmRSS:"), std::string::npos);
 
   std::string maps;
-  EXPECT_EQ(read_whole_file("/proc/self/maps", maps, 16), too_large_text(16));
+  const Status maps_read = read_whole_file("/proc/self/maps", maps, 16);
+  ASSERT_FALSE(maps_read.ok());
+  EXPECT_EQ(maps_read.error().message(), too_large_text(16));
   EXPECT_TRUE(maps.empty());
 }
 
@@ -76,4 +79,4 @@ TEST(WholeFileRead, LimitTextNamesTheLargestWholeUnit) {
 }
 
 }  // namespace
-}  // namespace morfanto::commands
+}  // namespace morfanto::test

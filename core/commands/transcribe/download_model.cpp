@@ -6,12 +6,13 @@
 #include <memory>
 #include <mutex>
 
-#include "commands/files/file_bodies.hpp"
+#include "commands/files/data_dir.hpp"
 #include "commands/files/make_folders.hpp"
+#include "common/path.hpp"
 #include "model_download.hpp"
 #include "model_transfer.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::transcribe {
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,11 +35,10 @@ std::shared_ptr<std::timed_mutex> lock_for(const std::string& target) {
 
 }  // namespace
 
-std::variant<std::string, Failure> download_model_into(const std::string& folder,
-                                                       std::string_view base_address,
-                                                       const std::string& model,
-                                                       const procs::JobId& id, Channel& progress) {
-  if (!is_valid_model_name(model)) return Failure{"Nome del modello non valido: " + model};
+Result<std::string> download_model_into(const std::string& folder, std::string_view base_address,
+                                        const std::string& model, const procs::JobId& id,
+                                        Channel& progress) {
+  if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
   const std::string target = join_path(folder, "ggml-" + model + ".bin");
   if (exists(target)) return target;
 
@@ -46,28 +46,28 @@ std::variant<std::string, Failure> download_model_into(const std::string& folder
   const std::shared_ptr<std::timed_mutex> lock = lock_for(target);
   std::unique_lock held(*lock, std::defer_lock);
   while (!held.try_lock_for(100ms))
-    if (procs::is_cancelled(id)) return Failure{"Annullato"};
+    if (procs::is_cancelled(id)) return Error("Annullato");
   if (exists(target)) return target;  // the download we waited for succeeded
 
-  transcription::ModelTransfer transfer;
+  ModelTransfer transfer;
   transfer.address = std::string(base_address) + "/ggml-" + model + ".bin";
   transfer.part = target + ".part";
   transfer.target = target;
   transfer.model = model;
   transfer.id = id;
-  if (std::optional<std::string> error = transcription::transfer_model(transfer, progress))
-    return Failure{std::move(*error)};
+  if (Status transferred = transfer_model(transfer, progress); !transferred)
+    return std::move(transferred).error();
   return target;
 }
 
-std::variant<std::string, Failure> download_model(const std::string& model,
-                                                  const procs::JobId& id, Channel& progress) {
-  if (!is_valid_model_name(model)) return Failure{"Nome del modello non valido: " + model};
-  CommandResult data = data_dir();
-  if (auto* failure = std::get_if<Failure>(&data)) return std::move(*failure);
+Result<std::string> download_model(const std::string& model, const procs::JobId& id,
+                                   Channel& progress) {
+  if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
+  CommandResult data = files::data_dir();
+  if (auto* failure = std::get_if<Error>(&data)) return std::move(*failure);
   const std::string folder = join_path(std::get<Json>(data).get<std::string>(), "modelli");
-  if (std::optional<std::string> error = make_folders(folder)) return Failure{std::move(*error)};
+  if (Status made = files::make_folders(folder); !made) return std::move(made).error();
   return download_model_into(folder, model_base_address, model, id, progress);
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::transcribe

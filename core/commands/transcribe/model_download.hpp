@@ -6,11 +6,11 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/call.hpp"
-#include "lib/command.hpp"
+#include "dispatch/call.hpp"
+#include "dispatch/command.hpp"
 #include "procs/procs.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::transcribe {
 
 // Where whisper.cpp's models are published; a model's address is this, "/ggml-", the name, ".bin".
 inline constexpr std::string_view model_base_address =
@@ -22,15 +22,14 @@ bool is_valid_model_name(std::string_view model);
 
 // The path of the model's file, downloading it from the built-in address when it is missing.
 // Sends download progress on the channel; stops with "Annullato" when the job is cancelled.
-std::variant<std::string, Failure> download_model(const std::string& model,
-                                                  const procs::JobId& id, Channel& progress);
+Result<std::string> download_model(const std::string& model, const procs::JobId& id,
+                                   Channel& progress);
 
 // The same in a given folder from a given base address (download_model passes the data folder's
 // "modelli" and the built-in address). One download per model file at a time: a second caller
 // waits for the first and then uses its file, or downloads itself if that one failed.
-std::variant<std::string, Failure> download_model_into(const std::string& folder,
-                                                       std::string_view base_address,
-                                                       const std::string& model,
-                                                       const procs::JobId& id, Channel& progress);
+Result<std::string> download_model_into(const std::string& folder, std::string_view base_address,
+                                        const std::string& model, const procs::JobId& id,
+                                        Channel& progress);
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::transcribe

@@ -1,6 +1,6 @@
 #include "model_download.hpp"
 
-namespace morfanto::commands {
+namespace morfanto::commands::transcribe {
 
 bool is_valid_model_name(std::string_view model) {
   if (model.empty() || model.front() == '.') return false;
@@ -12,4 +12,4 @@ bool is_valid_model_name(std::string_view model) {
   return true;
 }
 
-}  // namespace morfanto::commands
+}  // namespace morfanto::commands::transcribe

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 constexpr const char* kCancelled = "Annullato";
@@ -131,12 +131,13 @@ std::string failed_download(CURLcode code, const char* detail) {
 
 }  // namespace
 
-std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel& progress) {
+// The transfer's error text, if any; libcurl's callbacks and the steps around them speak in texts.
+static std::optional<std::string> transfer_failure(const ModelTransfer& transfer,
+                                                   Channel& progress) {
   if (procs::is_cancelled(transfer.id)) return kCancelled;
   init_curl_once();
   Easy easy;
-  if (easy.handle == nullptr)
-    return failed_download(CURLE_FAILED_INIT, "");
+  if (easy.handle == nullptr) return failed_download(CURLE_FAILED_INIT, "");
   CURL* curl = easy.handle;
   Download d(transfer, progress, curl);
   char detail[CURL_ERROR_SIZE] = "";
@@ -148,7 +149,7 @@ std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more is a failure
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // many threads; no SIGALRM for time-outs
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);          // many threads; no SIGALRM for time-outs
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 1L << 20);  // pieces of at most 1 MiB
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -182,4 +183,10 @@ std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel
   return std::nullopt;
 }
 
-}  // namespace morfanto::transcription
+Status transfer_model(const ModelTransfer& transfer, Channel& progress) {
+  if (std::optional<std::string> error = transfer_failure(transfer, progress))
+    return Error(std::move(*error));
+  return Unit{};
+}
+
+}  // namespace morfanto::commands::transcribe

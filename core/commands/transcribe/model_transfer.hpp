@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/call.hpp"
+#include "common/result.hpp"
+#include "dispatch/call.hpp"
 #include "procs/procs.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 struct ModelTransfer {
   std::string address;  // where the model is fetched from
@@ -17,10 +18,10 @@ struct ModelTransfer {
   procs::JobId id;      // checked for cancellation while the transfer runs
 };
 
-// Downloads the model; returns nothing on success, else the error text. Progress goes on the
+// Downloads the model. Progress goes on the
 // channel every 2,000,000 bytes when the size is known. A cancelled, failed or cut-short transfer
 // deletes its ".part" file and never renames it; a failed write or rename leaves it (the next
 // download truncates it).
-std::optional<std::string> transfer_model(const ModelTransfer& transfer, Channel& progress);
+Status transfer_model(const ModelTransfer& transfer, Channel& progress);
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 Json progress_json(const Progress& progress) {
   Json record = Json::object();
@@ -32,4 +32,4 @@ std::string whole_number_text(double value) {
   return std::string(buffer, result.ptr);
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

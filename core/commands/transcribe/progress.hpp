@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 struct Progress {
   double fraction = 0;  // 0 to 0.99
@@ -22,4 +22,4 @@ bool send_progress(Channel& channel, Progress progress);
 // A number with no decimals, rounded to nearest with ties to even ("45", "100").
 std::string whole_number_text(double value);
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

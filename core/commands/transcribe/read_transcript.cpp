@@ -1,8 +1,8 @@
 #include "read_transcript.hpp"
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 double milliseconds_at(const nlohmann::json& element, const char* key) {
@@ -34,12 +34,12 @@ std::vector<TranscriptSegment> read_transcript(const nlohmann::json& elements) {
   return segments;
 }
 
-std::variant<std::vector<TranscriptSegment>, Failure> read_result(std::string_view bytes) {
+Result<std::vector<TranscriptSegment>> read_result(std::string_view bytes) {
   nlohmann::json result;
   try {
     result = nlohmann::json::parse(utf8_lossy(bytes));
   } catch (const nlohmann::json::exception& e) {
-    return Failure{e.what()};
+    return Error(e.what());
   }
   if (!result.is_object()) return std::vector<TranscriptSegment>{};
   const auto transcription = result.find("transcription");
@@ -60,4 +60,4 @@ Json segments_json(const std::vector<TranscriptSegment>& segments) {
   return list;
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "lib/call.hpp"
-#include "lib/command.hpp"
+#include "dispatch/call.hpp"
+#include "dispatch/command.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 struct TranscriptSegment {
   double start = 0;  // seconds from the start of the file
@@ -24,9 +24,9 @@ std::vector<TranscriptSegment> read_transcript(const nlohmann::json& elements);
 // The segments of a whole result text: invalid UTF-8 is replaced (the tool can split a character
 // across two tokens), a text that is not JSON fails with the reader's error text, and a result
 // without a "transcription" array has no segments.
-std::variant<std::vector<TranscriptSegment>, Failure> read_result(std::string_view bytes);
+Result<std::vector<TranscriptSegment>> read_result(std::string_view bytes);
 
 // [{"start", "end", "text"}, ...], keys in that order.
 Json segments_json(const std::vector<TranscriptSegment>& segments);
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "commands/files/whole_file.hpp"
-#include "commands/temp_dir.hpp"
+#include "commands/files/temp_dir.hpp"
+#include "common/whole_file.hpp"
 #include "model_download.hpp"
 #include "progress.hpp"
 #include "read_transcript.hpp"
 #include "transcribe_commands.hpp"
 #include "whisper_progress.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 namespace {
 
 // Removes the folder with everything in it, at the latest on the way out; failures are ignored.
@@ -55,21 +55,16 @@ std::string thread_count() {
   return std::to_string(online > 8 ? 8 : online);
 }
 
-std::optional<std::string> run_failure(const procs::RunOutcome& outcome) {
-  if (const auto* failure = std::get_if<procs::RunFailure>(&outcome)) return failure->text;
-  return std::nullopt;
-}
-
 CommandResult transcribe(const procs::JobId& id, const std::string& path, const std::string& model,
                          const std::string& language, Channel& progress) {
-  auto model_path = commands::download_model(model, id, progress);
-  if (auto* failure = std::get_if<Failure>(&model_path)) return std::move(*failure);
+  auto model_path = download_model(model, id, progress);
+  if (!model_path) return std::move(model_path).error();
 
   send_progress(progress, {0.01, "Preparo l'audio\u2026"});
 
-  auto folder = commands::fs_temp_dir("morfanto-whisper-");
-  if (auto* failure = std::get_if<Failure>(&folder)) return std::move(*failure);
-  const std::string& folder_path = std::get<std::string>(folder);
+  auto folder = files::fs_temp_dir("morfanto-whisper-");
+  if (!folder) return std::move(folder).error();
+  const std::string& folder_path = folder.value();
   FolderRemoval removal(folder_path);
   const std::string wav = folder_path + "/audio.wav";
   const std::string output_base = folder_path + "/risultato";
@@ -77,32 +72,30 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
   procs::RunRequest convert;
   convert.id = id;
   convert.program = procs::sidecar("ffmpeg");
-  convert.args = {"-hide_banner", "-y",  "-nostdin", "-i",    path,        "-vn", "-ac",
-                  "1",            "-ar", "16000",    "-c:a", "pcm_s16le", wav};
-  if (auto error = run_failure(procs::run(convert))) return Failure{std::move(*error)};
+  convert.args = {"-hide_banner", "-y",    "-nostdin", "-i",        path, "-vn", "-ac", "1",
+                  "-ar",          "16000", "-c:a",     "pcm_s16le", wav};
+  if (procs::RunOutcome converted = procs::run(convert); !converted)
+    return std::move(converted).error();
 
   procs::RunRequest recognise;
   recognise.id = id;
   recognise.program = procs::sidecar("whisper-cli");
-  recognise.args = {"-m", std::get<std::string>(model_path),
-                    "-f", wav,
-                    "-l", language,
-                    "-t", thread_count(),
-                    "-oj", "-of", output_base, "-pp"};
+  recognise.args = {"-m", model_path.value(), "-f",  wav,   "-l",        language,
+                    "-t", thread_count(),     "-oj", "-of", output_base, "-pp"};
   recognise.on_error_segment = [&progress](const std::string& line) {
     whisper_progress(progress, line);
   };
-  if (auto error = run_failure(procs::run(recognise))) return Failure{std::move(*error)};
+  if (procs::RunOutcome recognised = procs::run(recognise); !recognised)
+    return std::move(recognised).error();
 
   std::string result;
-  const std::optional<std::string> unreadable =
-      commands::read_whole_file(output_base + ".json", result);
+  const Status read = read_whole_file(output_base + ".json", result);
   removal.remove_now();
-  if (unreadable) return Failure{"Risultato di whisper non trovato: " + *unreadable};
+  if (!read) return Error("Risultato di whisper non trovato: " + read.error().message());
 
   auto segments = read_result(result);
-  if (auto* failure = std::get_if<Failure>(&segments)) return std::move(*failure);
-  return segments_json(std::get<std::vector<TranscriptSegment>>(segments));
+  if (!segments) return std::move(segments).error();
+  return segments_json(segments.value());
 }
 
 }  // namespace
@@ -119,4 +112,4 @@ Command transcribe_command() {
           }};
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

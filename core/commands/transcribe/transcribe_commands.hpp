@@ -1,10 +1,12 @@
-// The transcription command; add_transcribe_commands puts it in the table.
+// The transcription command; add_commands (transcribe_table.cpp) puts it in the table.
 #pragma once
 
-#include "lib/command.hpp"
+#include "dispatch/command.hpp"
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 Command transcribe_command();
 
-}  // namespace morfanto::transcription
+void add_commands(CommandTable& table);
+
+}  // namespace morfanto::commands::transcribe

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace morfanto::transcription {
+namespace morfanto::commands::transcribe {
 
 std::optional<Progress> whisper_progress_of(std::string_view line) {
   constexpr std::string_view marker = "progress =";
@@ -19,7 +19,8 @@ std::optional<Progress> whisper_progress_of(std::string_view line) {
   // Digits only, so the parse cannot fail; a run too long for a double is out of range.
   const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), percent);
   if (parsed.ec == std::errc::result_out_of_range) percent = std::numeric_limits<double>::max();
-  return Progress{std::min(percent / 100, 0.99), "Trascrizione " + whole_number_text(percent) + "%"};
+  return Progress{std::min(percent / 100, 0.99),
+                  "Trascrizione " + whole_number_text(percent) + "%"};
 }
 
 void whisper_progress(Channel& channel, std::string_view line) {
@@ -27,4 +28,4 @@ void whisper_progress(Channel& channel, std::string_view line) {
     send_progress(channel, std::move(*progress));
 }
 
-}  // namespace morfanto::transcription
+}  // namespace morfanto::commands::transcribe

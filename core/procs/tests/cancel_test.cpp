@@ -11,15 +11,10 @@
 
 #include "procs/tests/run_helpers.hpp"
 
-namespace morfanto::procs {
-namespace {
+namespace morfanto::test {
 
-using testing::BackgroundRun;
-using testing::eventually;
-using testing::failure_text;
-using testing::fresh_id;
-using testing::is_running;
-using testing::shell;
+using namespace procs;
+namespace {
 
 std::filesystem::path temp_path(const std::string& stem) {
   return std::filesystem::temp_directory_path() /
@@ -49,7 +44,7 @@ TEST(CancelTest, KillBeforeTheRunStartsNothingUntilForget) {
   forget(id);
   EXPECT_FALSE(is_cancelled(id));
   const RunOutcome after_forget = run(request);
-  EXPECT_TRUE(std::holds_alternative<RunSuccess>(after_forget));
+  EXPECT_TRUE(is_success(after_forget));
   EXPECT_TRUE(std::filesystem::exists(marker));
   std::filesystem::remove(marker);
 }
@@ -97,7 +92,7 @@ TEST(CancelTest, CancellationAfterTheChildExitedWellStillGivesAnnullato) {
       ASSERT_NE(failure_text(*outcome), nullptr);
       EXPECT_EQ(*failure_text(*outcome), "Annullato");
     } else {
-      EXPECT_TRUE(std::holds_alternative<RunSuccess>(*outcome)) << *failure_text(*outcome);
+      EXPECT_TRUE(is_success(*outcome)) << *failure_text(*outcome);
     }
     forget(id);
     std::filesystem::remove(fifo);
@@ -168,7 +163,7 @@ TEST(CancelTest, ARunEndingUnderASharedIdLeavesTheOtherRunRegistered) {
   ASSERT_TRUE(eventually([&] { return ready->load(); }));
 
   // The shorter run ends and its caller forgets the id, as command bodies do.
-  EXPECT_TRUE(std::holds_alternative<RunSuccess>(run(shell(id, "exit 0"))));
+  EXPECT_TRUE(is_success(run(shell(id, "exit 0"))));
   forget(id);
   EXPECT_TRUE(is_running(id));
 
@@ -181,4 +176,4 @@ TEST(CancelTest, ARunEndingUnderASharedIdLeavesTheOtherRunRegistered) {
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

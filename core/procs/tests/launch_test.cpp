@@ -1,6 +1,6 @@
 // Starting children: streams, environment, folder, search path, and a child's life bound to this
 // process rather than to the thread that started it.
-#include "procs/launch/launch.hpp"
+#include "common/launch.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,12 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "procs/launch/search_path.hpp"
+#include "common/search_path.hpp"
+#include "common/unique_fd.hpp"
 #include "procs/tests/run_helpers.hpp"
-#include "procs/unique_fd.hpp"
 #include "temporary_folder.hpp"
 
-namespace morfanto::procs {
+namespace morfanto::test {
+
+using namespace procs;
 namespace {
 
 struct Pipe {
@@ -73,7 +75,7 @@ Printed print(const std::string& script, ChildSpec spec = {}) {
 }
 
 TEST(LaunchTest, AChildOutlivesTheThreadThatStartedIt) {
-  const test_support::TemporaryFolder folder("morfanto-launch-");
+  const test::TemporaryFolder folder("morfanto-launch-");
   const std::string fifo = folder.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // Held open both ways here, the FIFO lets the child open it at once and then read from it.
@@ -97,7 +99,7 @@ TEST(LaunchTest, AChildOutlivesTheThreadThatStartedIt) {
   // Once its task has left /proc, the thread's end has been carried out by the kernel too, and a
   // child bound to it would have been sent SIGKILL by then.
   const std::string task = "/proc/self/task/" + std::to_string(starter);
-  ASSERT_TRUE(testing::eventually([&] { return !std::filesystem::exists(task); }));
+  ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(task); }));
 
   ASSERT_EQ(::write(feed.get(), "vivo\n", 5), 5);
   EXPECT_EQ(read_to_end(output.read.get()), "vivo\n");
@@ -125,7 +127,7 @@ TEST(LaunchTest, StreamsGivenAsDescriptorsBelowThreeReachTheChild) {
 }
 
 TEST(LaunchTest, AGivenEnvironmentAndFolderReplaceThisProcesssOwn) {
-  const test_support::TemporaryFolder folder("morfanto-launch-");
+  const test::TemporaryFolder folder("morfanto-launch-");
   ASSERT_EQ(::setenv("MORFANTO_LAUNCH_OWN", "di questo processo", 1), 0);
   const Printed printed = print(
       "pwd -P; printf '%s|%s\\n' \"$MORFANTO_LAUNCH_GIVEN\" \"${MORFANTO_LAUNCH_OWN-nessuna}\"",
@@ -159,7 +161,7 @@ TEST(LaunchTest, SearchPathCandidatesFollowPosixSpawnp) {
 }
 
 TEST(LaunchTest, ABareNameIsTheFirstRunnableOneOnThePath) {
-  const test_support::TemporaryFolder folder("morfanto-launch-");
+  const test::TemporaryFolder folder("morfanto-launch-");
   const std::filesystem::path locked = folder.path() / "locked", open = folder.path() / "open";
   for (const auto& [dir, mode] : {std::pair{locked, 0644}, std::pair{open, 0755}}) {
     std::filesystem::create_directory(dir);
@@ -198,4 +200,4 @@ TEST(LaunchTest, ABareNameIsTheFirstRunnableOneOnThePath) {
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

@@ -17,7 +17,9 @@
 
 #include "procs/procs.hpp"
 
-namespace morfanto::procs::testing {
+namespace morfanto::test {
+
+using namespace procs;
 
 // An id no other test in this process uses.
 inline JobId fresh_id(const std::string& stem) {
@@ -34,9 +36,14 @@ inline RunRequest shell(const JobId& id, const std::string& script,
 }
 
 inline const std::string* failure_text(const RunOutcome& outcome) {
-  const auto* failure = std::get_if<RunFailure>(&outcome);
-  return failure ? &failure->text : nullptr;
+  return outcome.ok() ? nullptr : &outcome.error().message();
 }
+
+inline const RunSuccess* success_of(const RunOutcome& outcome) {
+  return outcome.ok() ? &outcome.value() : nullptr;
+}
+
+inline bool is_success(const RunOutcome& outcome) { return outcome.ok(); }
 
 inline std::string bytes_text(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -103,4 +110,4 @@ class BackgroundRun {
   std::thread thread_;
 };
 
-}  // namespace morfanto::procs::testing
+}  // namespace morfanto::test

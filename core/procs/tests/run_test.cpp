@@ -16,15 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
-namespace morfanto::procs {
-namespace {
+namespace morfanto::test {
 
-using testing::failure_text;
-using testing::fresh_id;
-using testing::shell;
+using namespace procs;
+namespace {
 
 struct FailureCase {
   std::string label;
@@ -58,16 +56,16 @@ TEST(RunTest, FailedProgramsGiveTheirLastErrorLinesOrAGenericText) {
     const std::string* text = failure_text(outcome);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, c.expected);
-    EXPECT_FALSE(testing::is_running(request.id));
+    EXPECT_FALSE(is_running(request.id));
   }
 }
 
 TEST(RunTest, SuccessKeepsRawOutputBytesAndTheDecodedTail) {
   const RunOutcome outcome = run(shell(fresh_id("ok"), "printf %s \"$1\"; printf %s \"$2\" >&2",
                                        {"o\xFFut\r\n", "e\xFF\r\nlast"}));
-  const auto* success = std::get_if<RunSuccess>(&outcome);
+  const RunSuccess* success = success_of(outcome);
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
-  EXPECT_EQ(testing::bytes_text(success->output), "o\xFFut\r\n");
+  EXPECT_EQ(bytes_text(success->output), "o\xFFut\r\n");
   EXPECT_EQ(success->error_tail, "e\xEF\xBF\xBD\r\nlast");
 }
 
@@ -77,10 +75,10 @@ TEST(RunTest, ChildGetsNullInputTheEnvironmentAndTheWorkingFolder) {
       run(shell(fresh_id("env"),
                 "readlink /proc/self/fd/0; printf '%s\\n' \"$MORFANTO_PROCS_PROBE\"; pwd -P"));
   ::unsetenv("MORFANTO_PROCS_PROBE");
-  const auto* success = std::get_if<RunSuccess>(&outcome);
+  const RunSuccess* success = success_of(outcome);
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
   const std::string folder = std::filesystem::canonical(std::filesystem::current_path()).string();
-  EXPECT_EQ(testing::bytes_text(success->output), "/dev/null\npresente\n" + folder + "\n");
+  EXPECT_EQ(bytes_text(success->output), "/dev/null\npresente\n" + folder + "\n");
 }
 
 TEST(RunTest, ChildStartsWithNoBlockedSignalAndDefaultSigpipe) {
@@ -95,9 +93,9 @@ TEST(RunTest, ChildStartsWithNoBlockedSignalAndDefaultSigpipe) {
   ::signal(SIGPIPE, previous_pipe);
   pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
 
-  const auto* success = std::get_if<RunSuccess>(&outcome);
+  const RunSuccess* success = success_of(outcome);
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
-  const std::string status = testing::bytes_text(success->output);
+  const std::string status = bytes_text(success->output);
   EXPECT_NE(status.find("SigBlk:\t0000000000000000\n"), std::string::npos) << status;
   // SIGPIPE is signal 13: bit 0x1000 of the ignored mask.
   const std::size_t ignored = status.find("SigIgn:\t");
@@ -126,20 +124,20 @@ std::set<std::string> pipes_every_child_inherits() {
 
 TEST(RunTest, ChildInheritsNoPipeButItsOwnOutputAndErrorEvenBesideAnotherRun) {
   const JobId other_id = fresh_id("other");
-  testing::BackgroundRun other(RunRequest{other_id, "/bin/sleep", {"600"}, {}, {}});
-  ASSERT_TRUE(testing::eventually([&] { return testing::is_running(other_id); }));
+  BackgroundRun other(RunRequest{other_id, "/bin/sleep", {"600"}, {}, {}});
+  ASSERT_TRUE(eventually([&] { return is_running(other_id); }));
 
   const RunOutcome outcome =
       run(RunRequest{fresh_id("fds"), "/bin/ls", {"-l", "/proc/self/fd"}, {}, {}});
   kill(other_id);
   ASSERT_TRUE(other.wait().has_value());
 
-  const auto* success = std::get_if<RunSuccess>(&outcome);
+  const RunSuccess* success = success_of(outcome);
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
   // Lines end with "<fd> -> <target>". Besides its own output and error, the child may hold only
   // pipes that this process itself lets every child inherit.
   const std::set<std::string> inherited = pipes_every_child_inherits();
-  std::istringstream listing(testing::bytes_text(success->output));
+  std::istringstream listing(bytes_text(success->output));
   int own_pipes = 0;
   for (std::string line; std::getline(listing, line);) {
     const std::size_t arrow = line.find(" -> ");
@@ -178,7 +176,7 @@ TEST(RunTest, OutputLineCallbackGetsTrimmedLines) {
     RunRequest request = shell(fresh_id("lines"), "printf %s \"$1\"", {c.output_bytes});
     request.on_output_line = [&](const std::string& line) { lines.push_back(line); };
     const RunOutcome outcome = run(request);
-    const auto* success = std::get_if<RunSuccess>(&outcome);
+    const RunSuccess* success = success_of(outcome);
     ASSERT_NE(success, nullptr) << *failure_text(outcome);
     EXPECT_TRUE(success->output.empty());
     EXPECT_EQ(lines, c.expected_lines);
@@ -190,7 +188,7 @@ TEST(RunTest, LinesLongerThanOneReadArriveWhole) {
   std::vector<std::string> lines;
   RunRequest request = shell(fresh_id("long"), "printf '%s\\n%s\\n' \"$1\" \"$1\"", {long_line});
   request.on_output_line = [&](const std::string& line) { lines.push_back(line); };
-  ASSERT_TRUE(std::holds_alternative<RunSuccess>(run(request)));
+  ASSERT_TRUE(is_success(run(request)));
   EXPECT_EQ(lines, (std::vector<std::string>{long_line, long_line}));
 }
 
@@ -223,9 +221,9 @@ TEST(RunTest, ErrorSegmentCallbackAloneGetsEverySegmentAndTheOutputIsKept) {
       segments.push_back(segment);
     };
     const RunOutcome outcome = run(request);
-    const auto* success = std::get_if<RunSuccess>(&outcome);
+    const RunSuccess* success = success_of(outcome);
     ASSERT_NE(success, nullptr) << *failure_text(outcome);
-    EXPECT_EQ(testing::bytes_text(success->output), "out");
+    EXPECT_EQ(bytes_text(success->output), "out");
     EXPECT_EQ(success->error_tail, utf8_lossy(c.error_bytes));
     EXPECT_EQ(segments, c.expected_segments);
     EXPECT_FALSE(foreign_thread);
@@ -262,7 +260,7 @@ TEST(RunTest, LineModePassesWaitingSegmentsInOrderBetweenLinesOnTheCallingThread
     });
   };
   const RunOutcome outcome = run(request);
-  const auto* success = std::get_if<RunSuccess>(&outcome);
+  const RunSuccess* success = success_of(outcome);
   ASSERT_NE(success, nullptr) << *failure_text(outcome);
   EXPECT_TRUE(success->output.empty());
 
@@ -289,7 +287,7 @@ TEST(RunTest, ACallbackThatThrowsEndsTheChildAndPassesTheErrorOn) {
     const LineCallback fail = [](const std::string&) { throw std::runtime_error("callback"); };
     (line_mode ? request.on_output_line : request.on_error_segment) = fail;
     EXPECT_THROW(run(request), std::runtime_error);
-    EXPECT_FALSE(testing::is_running(id));
+    EXPECT_FALSE(is_running(id));
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // the child was reaped
   }
 }
@@ -332,11 +330,11 @@ TEST(RunTest, MissingOrUnstartableProgramsFailToStartAndAreNeverRegistered) {
     const std::string* text = failure_text(outcome);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, "Impossibile avviare " + c.program + ": " + system_error_text(c.error_number));
-    EXPECT_FALSE(testing::is_running(id));
+    EXPECT_FALSE(is_running(id));
   }
   std::filesystem::remove(not_executable);
   std::filesystem::remove(not_a_program);
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
-namespace morfanto::procs {
+namespace morfanto::test {
+
+using namespace procs;
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +52,7 @@ TEST(SidecarTest, PrefersThePlainNameThenTheSuffixedNameThenTheBareName) {
   const fs::path folder = executable_folder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected + " " + std::to_string(static_cast<int>(c.present)));
-    const std::string name = testing::fresh_id("morfanto-sidecar-test");
+    const std::string name = fresh_id("morfanto-sidecar-test");
     const fs::path plain = folder / name;
     const fs::path suffixed = folder / (name + std::string(sidecar_suffix()));
     PlacedFiles files;
@@ -61,17 +63,17 @@ TEST(SidecarTest, PrefersThePlainNameThenTheSuffixedNameThenTheBareName) {
       files.script(suffixed, "suffixed");
 
     const std::string path = sidecar(name);
-    const RunOutcome outcome = run(RunRequest{testing::fresh_id("sidecar"), path, {}, {}, {}});
+    const RunOutcome outcome = run(RunRequest{fresh_id("sidecar"), path, {}, {}, {}});
     if (c.expected == "bare") {
       EXPECT_EQ(path, name);
-      ASSERT_NE(testing::failure_text(outcome), nullptr);
-      EXPECT_EQ(*testing::failure_text(outcome),
+      ASSERT_NE(failure_text(outcome), nullptr);
+      EXPECT_EQ(*failure_text(outcome),
                 "Impossibile avviare " + name + ": " + system_error_text(ENOENT));
     } else {
       EXPECT_EQ(path, (c.expected == "plain" ? plain : suffixed).string());
-      const auto* success = std::get_if<RunSuccess>(&outcome);
-      ASSERT_NE(success, nullptr) << *testing::failure_text(outcome);
-      EXPECT_EQ(testing::bytes_text(success->output), c.expected);
+      const RunSuccess* success = success_of(outcome);
+      ASSERT_NE(success, nullptr) << *failure_text(outcome);
+      EXPECT_EQ(bytes_text(success->output), c.expected);
     }
   }
 }
@@ -84,7 +86,7 @@ TEST(SidecarTest, SuffixIsADashAndTheTargetTriple) {
 }
 
 TEST(SidecarTest, LooksInTheGivenFolder) {
-  const fs::path folder = fs::temp_directory_path() / testing::fresh_id("morfanto-sidecar-dir");
+  const fs::path folder = fs::temp_directory_path() / fresh_id("morfanto-sidecar-dir");
   fs::create_directories(folder);
   PlacedFiles files;
   files.script(folder / ("tool" + std::string(sidecar_suffix())), "x");
@@ -95,4 +97,4 @@ TEST(SidecarTest, LooksInTheGivenFolder) {
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/text.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
-namespace morfanto::procs {
-namespace {
+namespace morfanto::test {
 
-using testing::failure_text;
-using testing::fresh_id;
-using testing::shell;
+using namespace procs;
+namespace {
 
 std::string repeat(const std::string& piece, std::size_t times) {
   std::string text;
@@ -41,7 +39,7 @@ TEST(TailTest, ACutInsideACharacterMovesToTheNextCharacter) {
     const TempFile errors(repeat(character, 81000 / character.size()) + "\n");
     const RunOutcome outcome =
         run(shell(fresh_id("tail"), "exec cat \"$1\" >&2", {errors.path.string()}));
-    const auto* success = std::get_if<RunSuccess>(&outcome);
+    const RunSuccess* success = success_of(outcome);
     ASSERT_NE(success, nullptr) << *failure_text(outcome);
     const std::string& tail = success->error_tail;
     EXPECT_LE(tail.size(), 32000u);
@@ -81,10 +79,10 @@ TEST(TailTest, AMegabyteOnBothStreamsAtOnceDoesNotBlockInAnyMode) {
         ++segments;
         unexpected_text |= segment != "e";
       };
-    testing::BackgroundRun both(request);
+    BackgroundRun both(request);
     const std::optional<RunOutcome> outcome = both.wait(std::chrono::seconds(120));
     ASSERT_TRUE(outcome.has_value()) << "the run did not end";
-    const auto* success = std::get_if<RunSuccess>(&*outcome);
+    const RunSuccess* success = success_of(*outcome);
     ASSERT_NE(success, nullptr) << *failure_text(*outcome);
 
     EXPECT_FALSE(unexpected_text);
@@ -99,4 +97,4 @@ TEST(TailTest, AMegabyteOnBothStreamsAtOnceDoesNotBlockInAnyMode) {
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

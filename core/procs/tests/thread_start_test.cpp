@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "lib/text.hpp"
-#include "procs/launch/launch.hpp"
+#include "common/launch.hpp"
+#include "common/text.hpp"
 #include "procs/tests/run_helpers.hpp"
 
-namespace morfanto::procs {
+namespace morfanto::test {
+
+using namespace procs;
 namespace {
 
 std::size_t default_thread_stack() {
@@ -44,18 +46,18 @@ std::size_t virtual_size() {
   const rlimit address_space{limit, limit};
   if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(2);
 
-  const JobId id = testing::fresh_id("no-threads");
+  const JobId id = fresh_id("no-threads");
   RunRequest request{id, "/bin/sleep", {"60"}, {}, {}};
   if (segment_callback) request.on_error_segment = [](const std::string&) {};
   const RunOutcome outcome = run(request);
 
-  const std::string* text = testing::failure_text(outcome);
+  const std::string* text = failure_text(outcome);
   const std::string expected = "Impossibile avviare /bin/sleep: " + system_error_text(EAGAIN);
   if (text == nullptr || *text != expected) {
     std::cerr << "outcome: " << (text ? *text : "success") << "\n";
     ::_exit(3);
   }
-  if (testing::is_running(id)) ::_exit(4);
+  if (is_running(id)) ::_exit(4);
   // The child was reaped: no child is left to wait for.
   if (::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD) ::_exit(5);
   ::_exit(0);
@@ -72,4 +74,4 @@ TEST(ThreadStartDeathTest, NoOutputReaderThreadBesideTheErrorReader) {
 }
 
 }  // namespace
-}  // namespace morfanto::procs
+}  // namespace morfanto::test

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 
 namespace morfanto::native::imaging {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/output_file.hpp"
 #include "imaging/image.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "error.hpp"
+#include "common/result.hpp"
 
 namespace morfanto::native::imaging {
 

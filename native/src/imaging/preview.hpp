@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/result.hpp"
 
 namespace morfanto::native::imaging {
 

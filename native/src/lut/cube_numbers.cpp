@@ -7,27 +7,18 @@
 
 #include <string>
 
+#include "common/ascii.hpp"
+#include "common/text.hpp"
 #include "lut/lut.hpp"
-#include "text.hpp"
 
 namespace morfanto::native::lut {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 bool is_word(std::string_view token) {
-  return equals_ignoring_case(token, "inf") || equals_ignoring_case(token, "infinity") ||
-         equals_ignoring_case(token, "nan");
+  return equals_ignoring_ascii_case(token, "inf") ||
+         equals_ignoring_ascii_case(token, "infinity") || equals_ignoring_ascii_case(token, "nan");
 }
 
 // Optional sign, digits with an optional fraction (at least one digit in all), optional exponent.

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "common/text.hpp"
 #include "lut/lut.hpp"
-#include "text.hpp"
 
 namespace morfanto::native::lut {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/decode/limits.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/temporary_beside.hpp"
 #include "lut/lut.hpp"
-#include "text.hpp"
 
 namespace morfanto::native::lut {
 namespace {

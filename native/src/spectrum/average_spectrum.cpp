@@ -2,6 +2,7 @@
 // one poll loop, so neither can fill up and stall ffmpeg; the samples go straight into blocks as
 // they arrive, overlapping ffmpeg's decoding. Frame positions depend on the total length, which
 // is known only at the end of the stream, so the transforms follow it, spread over the pool.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,11 @@
 #include <string>
 #include <system_error>
 
-#include "process/child_process.hpp"
+#include "common/child.hpp"
+#include "common/text.hpp"
 #include "spectrum/frame_source.hpp"
 #include "spectrum/sample_blocks.hpp"
 #include "spectrum/spectrum.hpp"
-#include "text.hpp"
 
 namespace morfanto::native::spectrum {
 namespace {
@@ -64,8 +65,8 @@ std::string last_line(const std::string& bytes) {
 
 // Reads the child's output into `samples` and the tail of its error stream into `errors` until
 // both pipes end.
-Status drain(const process::ChildProcess& child, SampleBlocks& samples, std::string& errors) {
-  pollfd fds[2] = {{child.output(), POLLIN, 0}, {child.error(), POLLIN, 0}};
+Status drain(const StartedChild& child, SampleBlocks& samples, std::string& errors) {
+  pollfd fds[2] = {{child.output.get(), POLLIN, 0}, {child.error.get(), POLLIN, 0}};
   int open = 2;
   char error_buffer[4096];
   while (open > 0) {
@@ -76,7 +77,7 @@ Status drain(const process::ChildProcess& child, SampleBlocks& samples, std::str
     for (pollfd& entry : fds) {
       if (entry.fd < 0 || entry.revents == 0) continue;
       ssize_t got;
-      if (entry.fd == child.output()) {
+      if (entry.fd == child.output.get()) {
         const std::span<std::uint8_t> space = samples.free_space();
         got = ::read(entry.fd, space.data(), space.size());
         if (got > 0) samples.commit(static_cast<std::size_t>(got));
@@ -104,16 +105,18 @@ Result<std::vector<double>> average_spectrum(const std::string& ffmpeg, const st
                                              std::optional<std::uint32_t> stream_index) {
   auto url = input_url(input);
   if (!url) return std::move(url).error();
-  // Dropping `child` on any early return ends and reaps ffmpeg.
-  auto child = process::ChildProcess::start(ffmpeg, ffmpeg_arguments(url.value(), stream_index));
+  auto child = start_child(ffmpeg, ffmpeg_arguments(url.value(), stream_index));
   if (!child) return std::move(child).error().context("Impossibile avviare FFmpeg");
+  // A larger pipe lets ffmpeg write in bigger steps (ignored where the system refuses).
+  ::fcntl(child->output.get(), F_SETPIPE_SZ, 1 << 20);
 
   SampleBlocks samples;
   std::string errors;
   if (auto drained = drain(child.value(), samples, errors); !drained) {
+    end_child(child->pid);
     return std::move(drained).error();
   }
-  auto status = child->wait();
+  auto status = wait_child(child->pid);
   if (!status) return std::move(status).error();
   if (!WIFEXITED(status.value()) || WEXITSTATUS(status.value()) != 0) {
     return Error("FFmpeg: " +

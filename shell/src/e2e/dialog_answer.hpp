@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "lib/call.hpp"
+#include "dispatch/call.hpp"
 
 namespace morfanto::shell::e2e {
 

@@ -5,8 +5,8 @@
 #include <webkit2/webkit2.h>
 
 #include "config/app_context.hpp"
-#include "lib/shell_api.hpp"
 #include "main_window.hpp"
+#include "shell_api.hpp"
 
 namespace morfanto::shell::e2e {
 

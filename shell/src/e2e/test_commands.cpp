@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "dialog_answer.hpp"
-#include "lib/args.hpp"
+#include "dispatch/args.hpp"
 #include "pointer_drag.hpp"
 #include "procs/procs.hpp"
 #include "test_build.hpp"
@@ -87,7 +87,8 @@ void clipboard_text(std::shared_ptr<Answer> answer) {
   gtk_clipboard_request_text(
       gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
       [](GtkClipboard*, const gchar* text, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
+        std::unique_ptr<std::shared_ptr<Answer>> answer(
+            static_cast<std::shared_ptr<Answer>*>(data));
         (*answer)->json(text != nullptr ? Json(text) : Json(nullptr));
       },
       new std::shared_ptr<Answer>(std::move(answer)));
@@ -100,8 +101,8 @@ void run_program(const Args& args, std::shared_ptr<Answer> answer) {
   std::thread([request = std::move(request), answer] {
     procs::RunOutcome outcome = procs::run(request);
     procs::forget(request.id);
-    if (auto* failure = std::get_if<procs::RunFailure>(&outcome))
-      answer->error(failure->text);
+    if (!outcome)
+      answer->error(outcome.error().message());
     else
       answer->json(nullptr);
   }).detach();

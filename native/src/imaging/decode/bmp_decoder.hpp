@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/decode/decoder_output.hpp"
 
 namespace morfanto::native::imaging::decode {

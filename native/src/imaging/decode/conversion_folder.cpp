@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/os_error.hpp"
+#include "common/path.hpp"
 #include "imaging/decode/errors.hpp"
 #include "imaging/decode/temporary_png.hpp"
 
@@ -14,15 +16,12 @@ namespace morfanto::native::imaging::decode {
 namespace {
 
 std::string plain_extension(const std::string& path) {
-  const std::string extension = std::filesystem::path(path).extension().string();
-  std::string plain;
-  for (std::size_t i = 1; i < extension.size(); ++i) {
-    char c = extension[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
-    plain += c;
-  }
-  return plain;
+  const std::string extension = extension_of(path);
+  std::size_t end = 0;
+  while (end < extension.size() && ((extension[end] >= 'a' && extension[end] <= 'z') ||
+                                    (extension[end] >= '0' && extension[end] <= '9')))
+    ++end;
+  return extension.substr(0, end);
 }
 
 }  // namespace

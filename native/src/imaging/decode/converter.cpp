@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launch.hpp"
+#include "common/launch.hpp"
 
 extern char** environ;
 
@@ -31,8 +31,8 @@ std::vector<std::string> environment_for(const std::string& folder) {
 bool run_converter(const std::vector<std::string>& arguments, const std::string& folder) {
   if (arguments.empty()) return false;
   // Standard output and error go to the null device; the child ends with this process.
-  const auto started = procs::launch(
-      procs::ChildSpec{.program = arguments.front(),
+  const auto started =
+      launch(ChildSpec{.program = arguments.front(),
                        .args = std::vector<std::string>(arguments.begin() + 1, arguments.end()),
                        .environment = environment_for(folder),
                        .folder = folder,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/os_error.hpp"
 #include "imaging/decode.hpp"
 #include "imaging/decode/bmp_decoder.hpp"
 #include "imaging/decode/errors.hpp"
@@ -54,7 +55,7 @@ Result<DecodedImage> decode_with_metadata(const std::string& path) {
   auto head = decode::read_up_to(file->get(), decode::kSignatureLength);
   if (!head) return std::move(head).error();
   if (auto by_content = decode::format_from_signature(*head)) format = by_content;
-  if (std::fseek(file->get(), 0, SEEK_SET) != 0) return decode::os_error(errno);
+  if (std::fseek(file->get(), 0, SEEK_SET) != 0) return os_error(errno);
 
   if (!format) return decode::undetermined_format_error();
   if (!decode::has_decoder(*format)) return decode::unsupported_format_error(*format);

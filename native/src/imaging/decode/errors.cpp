@@ -2,11 +2,7 @@
 
 #include <string>
 
-#include "text.hpp"
-
 namespace morfanto::native::imaging::decode {
-
-Error os_error(int error_number) { return Error(morfanto::system_error_text(error_number)); }
 
 Error undetermined_format_error() { return Error("The image format could not be determined"); }
 

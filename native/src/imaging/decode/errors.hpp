@@ -3,13 +3,10 @@
 
 #include <string_view>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/decode/format.hpp"
 
 namespace morfanto::native::imaging::decode {
-
-// The system's description of an error number, then " (os error N)".
-Error os_error(int error_number);
 
 Error undetermined_format_error();
 Error unsupported_format_error(ImageFormat format);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/path.hpp"
+
 namespace morfanto::native::imaging::decode {
 
 namespace {
@@ -117,15 +119,8 @@ std::string_view format_name(ImageFormat format) {
 }
 
 std::optional<ImageFormat> format_from_extension(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  const std::string_view file_name =
-      slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const auto dot = file_name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string extension(file_name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  const std::string extension = extension_of(path);
+  if (extension.empty()) return std::nullopt;
   for (const auto& entry : kExtensions) {
     if (entry.name == extension) return entry.format;
   }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "common/os_error.hpp"
 #include "imaging/decode/errors.hpp"
 
 namespace morfanto::native::imaging::decode {

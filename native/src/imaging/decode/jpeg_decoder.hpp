@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/decode/decoder_output.hpp"
 #include "imaging/decode/input_file.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/decode/format.hpp"
 #include "imaging/image.hpp"
 

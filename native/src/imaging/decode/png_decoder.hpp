@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <span>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/decode/decoder_output.hpp"
 #include "imaging/decode/input_file.hpp"
 

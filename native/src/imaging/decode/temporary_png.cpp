@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/os_error.hpp"
 #include "imaging/decode/errors.hpp"
 
 namespace morfanto::native::imaging::decode {

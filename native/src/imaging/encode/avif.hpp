@@ -1,7 +1,7 @@
 // AVIF through libavif with the aom AV1 encoder.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/sink.hpp"
 #include "imaging/image.hpp"
 

@@ -1,7 +1,7 @@
 // Uncompressed 24-bit BMP (BITMAPINFOHEADER, rows bottom-up, each padded to 4 bytes).
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/sink.hpp"
 #include "imaging/image.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 
 namespace morfanto::native::imaging::encoding {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 
 namespace morfanto::native::imaging::encoding {

@@ -1,7 +1,7 @@
 // One-frame GIF89a through giflib.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/sink.hpp"
 #include "imaging/image.hpp"
 

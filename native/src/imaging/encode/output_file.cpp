@@ -8,7 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "imaging/encode/os_text.hpp"
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::native::imaging {
 namespace {
@@ -18,7 +19,7 @@ Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return encoding::os_error(errno);
+      return os_error(errno);
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -30,7 +31,7 @@ Status write_all(int fd, const std::uint8_t* data, std::size_t size) {
 
 Result<OutputFile> OutputFile::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return encoding::os_error(errno);
+  if (fd < 0) return os_error(errno);
   return OutputFile(fd);
 }
 
@@ -57,7 +58,7 @@ OutputFile::~OutputFile() {
 }
 
 Status OutputFile::write(const std::uint8_t* data, std::size_t size) {
-  if (fd_ < 0) return encoding::os_error(EBADF);
+  if (fd_ < 0) return os_error(EBADF);
   if (used_ + size <= buffer_.size()) {
     if (size > 0) std::memcpy(buffer_.data() + used_, data, size);
     used_ += size;
@@ -71,7 +72,7 @@ Status OutputFile::write(const std::uint8_t* data, std::size_t size) {
 }
 
 Status OutputFile::flush() {
-  if (fd_ < 0) return encoding::os_error(EBADF);
+  if (fd_ < 0) return os_error(EBADF);
   const std::size_t pending = std::exchange(used_, 0);
   return write_all(fd_, buffer_.data(), pending);
 }
@@ -79,24 +80,24 @@ Status OutputFile::flush() {
 Result<off_t> OutputFile::seek(off_t offset, int whence) {
   if (auto flushed = flush(); !flushed) return std::move(flushed).error();
   const off_t position = ::lseek(fd_, offset, whence);
-  if (position < 0) return encoding::os_error(errno);
+  if (position < 0) return os_error(errno);
   return position;
 }
 
 Result<off_t> OutputFile::size() {
   if (auto flushed = flush(); !flushed) return std::move(flushed).error();
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return encoding::os_error(errno);
+  if (::fstat(fd_, &info) != 0) return os_error(errno);
   return info.st_size;
 }
 
 Status OutputFile::close() {
-  if (fd_ < 0) return encoding::os_error(EBADF);
+  if (fd_ < 0) return os_error(EBADF);
   Status flushed = flush();
   const int fd = std::exchange(fd_, -1);
   const int closed = ::close(fd);
   if (!flushed) return flushed;
-  if (closed != 0) return encoding::os_error(errno);
+  if (closed != 0) return os_error(errno);
   return Unit{};
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/neuquant.hpp"
 #include "imaging/image.hpp"
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <system_error>
 
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/avif.hpp"
@@ -10,7 +12,6 @@
 #include "imaging/encode/forms.hpp"
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
-#include "imaging/encode/os_text.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/quality.hpp"
 #include "imaging/encode/tiff.hpp"
@@ -26,7 +27,7 @@ Status make_parent_folders(const std::string& output) {
   if (parent.empty()) return Unit{};
   std::error_code failure;
   std::filesystem::create_directories(parent, failure);
-  if (failure) return Error(encoding::os_error_text(failure.value()));
+  if (failure) return Error(system_error_text(failure.value()));
   return Unit{};
 }
 
@@ -103,7 +104,7 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
 Result<OutputFile> create_output(const std::string& path) {
   auto file = OutputFile::open(path);
   if (!file) {
-    return std::move(file).error().context("Impossibile scrivere " + encoding::lossy_text(path));
+    return std::move(file).error().context("Impossibile scrivere " + utf8_lossy(path));
   }
   return file;
 }
@@ -113,7 +114,7 @@ Status save(const Image& image, const std::string& output, const std::string& fo
   if (auto made = make_parent_folders(output); !made) return made;
   const int held = encoding::hold_quality(quality);
   const auto chosen = encoding::output_format(format);
-  if (!chosen) return Error("Formato di uscita non supportato: " + encoding::lossy_text(format));
+  if (!chosen) return Error("Formato di uscita non supportato: " + utf8_lossy(format));
   try {
     return save_as(image, output, *chosen, held, profile);
   } catch (const std::bad_alloc&) {

@@ -5,24 +5,28 @@
 #include <optional>
 #include <string>
 
+#include "common/os_error.hpp"
+#include "common/path.hpp"
+#include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/bmp.hpp"
+#include "imaging/encode/formats.hpp"
 #include "imaging/encode/forms.hpp"
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
-#include "imaging/encode/os_text.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/tiff.hpp"
 
 namespace morfanto::native::imaging {
 namespace {
 
-enum class FileFormat { bmp, png, tiff, jpeg, gif };
+// The formats written by extension, a subset of those save writes.
+using encoding::OutputFormat;
 
 struct Writable {
   std::string_view extension;
-  FileFormat format;
+  OutputFormat format;
   std::string_view name;
   unsigned forms;  // one bit per PixelForm it can hold
 };
@@ -37,19 +41,15 @@ constexpr int kDefaultJpegQuality = 75;
 
 const Writable* writable_for(const std::string& path) {
   static constexpr std::array<Writable, 7> kTable = {{
-      {"bmp", FileFormat::bmp, "BMP", kRgb8},
-      {"png", FileFormat::png, "PNG", kRgbAny},
-      {"tif", FileFormat::tiff, "TIFF", kRgbAny},
-      {"tiff", FileFormat::tiff, "TIFF", kRgbAny},
-      {"jpg", FileFormat::jpeg, "JPEG", kRgb8},
-      {"jpeg", FileFormat::jpeg, "JPEG", kRgb8},
-      {"gif", FileFormat::gif, "GIF", kRgb8 | bit(PixelForm::Rgba8)},
+      {"bmp", OutputFormat::bmp, "BMP", kRgb8},
+      {"png", OutputFormat::png, "PNG", kRgbAny},
+      {"tif", OutputFormat::tiff, "TIFF", kRgbAny},
+      {"tiff", OutputFormat::tiff, "TIFF", kRgbAny},
+      {"jpg", OutputFormat::jpeg, "JPEG", kRgb8},
+      {"jpeg", OutputFormat::jpeg, "JPEG", kRgb8},
+      {"gif", OutputFormat::gif, "GIF", kRgb8 | bit(PixelForm::Rgba8)},
   }};
-  std::string extension = std::filesystem::path(path).extension().string();
-  if (!extension.empty()) extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  const std::string extension = extension_of(path);
   for (const Writable& entry : kTable) {
     if (entry.extension == extension) return &entry;
   }
@@ -82,22 +82,25 @@ const char* form_name(PixelForm form) {
   return "unknown";
 }
 
-Status write_format(const Image& image, FileFormat format, OutputFile& file) {
+Status write_format(const Image& image, OutputFormat format, OutputFile& file) {
   switch (format) {
-    case FileFormat::bmp:
+    case OutputFormat::bmp:
       return encoding::write_bmp(image, file);
-    case FileFormat::png:
+    case OutputFormat::png:
       return encoding::write_png(image, nullptr, file);
-    case FileFormat::tiff:
+    case OutputFormat::tiff:
       return encoding::write_tiff(image, file);
-    case FileFormat::jpeg:
+    case OutputFormat::jpeg:
       return encoding::write_jpeg(image, kDefaultJpegQuality, nullptr, file);
-    case FileFormat::gif: {
+    case OutputFormat::gif: {
       std::optional<Image> storage;
       auto rgba = encoding::in_form(image, PixelForm::Rgba8, storage);
       if (!rgba) return std::move(rgba).error();
       return encoding::write_gif(*rgba.value(), file);
     }
+    case OutputFormat::webp:
+    case OutputFormat::avif:
+      break;  // not written by extension
   }
   return Error("unknown image format");
 }
@@ -108,7 +111,7 @@ Status save_by_extension(const Image& image, const std::string& path) {
   const Writable* writable = writable_for(path);
   if (!writable) {
     return Error("The file extension of \"" +
-                 encoding::lossy_text(std::filesystem::path(path).filename().string()) +
+                 utf8_lossy(std::filesystem::path(path).filename().string()) +
                  "\" names no image format that can be written");
   }
   if ((writable->forms & bit(image.form)) == 0) {

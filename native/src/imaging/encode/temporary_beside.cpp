@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "imaging/encode/os_text.hpp"
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 
 namespace morfanto::native::imaging {
 
@@ -29,11 +30,11 @@ Result<std::string> create_temporary_beside(const std::string& path) {
     }
     error = errno;
   }
-  return encoding::os_error(error);
+  return os_error(error);
 }
 
 Status move_into_place(const std::string& temporary, const std::string& path) {
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) return encoding::os_error(errno);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) return os_error(errno);
   return Unit{};
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "error.hpp"
+#include "common/result.hpp"
 
 namespace morfanto::native::imaging {
 

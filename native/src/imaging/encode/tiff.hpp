@@ -1,7 +1,7 @@
 // TIFF through libtiff: little-endian, one image, uncompressed.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/encode/output_file.hpp"
 #include "imaging/image.hpp"
 

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/os_error.hpp"
+#include "common/text.hpp"
 #include "imaging/encode.hpp"
 #include "imaging/encode/formats.hpp"
-#include "imaging/encode/os_text.hpp"
 #include "imaging/encode/temporary_beside.hpp"
 
 namespace morfanto::native::imaging {
@@ -16,7 +17,7 @@ Status make_parent_folders(const std::string& output) {
   if (parent.empty()) return Unit{};
   std::error_code failure;
   std::filesystem::create_directories(parent, failure);
-  if (failure) return encoding::os_error(failure.value());
+  if (failure) return os_error(failure.value());
   return Unit{};
 }
 
@@ -26,7 +27,7 @@ Error unwritable(Error cause, const std::string& output, encoding::OutputFormat 
   if (format == encoding::OutputFormat::webp || format == encoding::OutputFormat::bmp) {
     return cause;
   }
-  return std::move(cause).context("Impossibile scrivere " + encoding::lossy_text(output));
+  return std::move(cause).context("Impossibile scrivere " + utf8_lossy(output));
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ Status save_replacing(const Image& image, const std::string& output, const std::
                       std::uint8_t quality, IccProfile profile) {
   if (auto made = make_parent_folders(output); !made) return made;
   const auto chosen = encoding::output_format(format);
-  if (!chosen) return Error("Formato di uscita non supportato: " + encoding::lossy_text(format));
+  if (!chosen) return Error("Formato di uscita non supportato: " + utf8_lossy(format));
   auto temporary = create_temporary_beside(output);
   if (!temporary) return unwritable(std::move(temporary).error(), output, *chosen);
   Status saved = save(image, temporary.value(), format, quality, std::move(profile));

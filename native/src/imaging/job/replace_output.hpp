@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 
 namespace morfanto::native::imaging {

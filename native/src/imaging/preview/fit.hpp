@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 #include "imaging/transform/resample.hpp"
 

@@ -2,7 +2,7 @@
 // unsharp masking. Both run over the process-wide pool.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 
 namespace morfanto::native::imaging::transform {

@@ -1,7 +1,7 @@
 // The job's colour adjustments in one pass over 8-bit RGBA pixels, in place.
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 #include "imaging/job.hpp"
 

@@ -2,7 +2,7 @@
 // one to four channels, each channel resampled on its own (alpha included).
 #pragma once
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 #include "imaging/transform/sizes.hpp"
 

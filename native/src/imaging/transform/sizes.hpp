@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "error.hpp"
+#include "common/result.hpp"
 #include "imaging/image.hpp"
 #include "imaging/job.hpp"
 
