@@ -17,11 +17,12 @@ ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=6000x4000
   -vf "noise=alls=12:allf=t" -frames:v 1 -pix_fmt yuvj420p -q:v 2 "$work/photo.jpg"
 ours=("$bin/bench-image-job" "$work/photo.jpg" "$work/ours.jpg" 1920)
 
-pair -n "$pairs" --title "Image job on a 6000x4000 JPEG (to 1920 wide, q85): the native library vs vips resize" \
+job="Image job on a 6000x4000 JPEG (to 1920 wide, q85)"
+pair -n "$pairs" --title "$job: the native library vs vips resize" \
   -- "${ours[@]}" \
   -- vips resize "$work/photo.jpg" "$work/vips.jpg[Q=85]" 0.32
 echo
-pair -n "$pairs" --title "Image job on a 6000x4000 JPEG (to 1920 wide, q85): the native library vs ImageMagick convert" \
+pair -n "$pairs" --title "$job: the native library vs ImageMagick convert" \
   -- "${ours[@]}" \
   -- convert "$work/photo.jpg" -filter Lanczos -resize 1920x -quality 85 "$work/magick.jpg"
 echo

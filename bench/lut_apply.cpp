@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(in.tellg()));
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) {
+  if (!in.read(reinterpret_cast<char*>(pixels.data()),
+               static_cast<std::streamsize>(pixels.size()))) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }

@@ -24,7 +24,8 @@ awk 'BEGIN {
   }
 }' > "$work/table.cube"
 
-pair -n "$pairs" --title "A 33-point .cube on a 6000x4000 RGBA picture: the native library vs ffmpeg lut3d" \
+pair -n "$pairs" \
+  --title "A 33-point .cube on a 6000x4000 RGBA picture: the native library vs ffmpeg lut3d" \
   -- "$bin/bench-lut-apply" "$work/picture.rgba" "$work/table.cube" \
   -- ffmpeg -hide_banner -v error -nostdin -f rawvideo -pix_fmt rgba -s 6000x4000 \
      -i "$work/picture.rgba" -vf "lut3d=file=$work/table.cube:interp=trilinear" -f null -

@@ -20,7 +20,8 @@ ffmpeg -hide_banner -loglevel error -nostdin -i "$work/recording.flac" -c:a pcm_
   "$work/recording.wav"
 
 for file in recording.flac recording.wav; do
-  pair -n "$pairs" --title "Spectrum of a 10-minute stereo 48 kHz $file: the native library vs ffmpeg decoding to mono f32" \
+  pair -n "$pairs" \
+    --title "Spectrum of a 10-minute stereo 48 kHz $file: the native library vs ffmpeg to mono f32" \
     -- "$bin/bench-spectrum" "$work/$file" \
     -- ffmpeg -hide_banner -nostdin -v error -i "$work/$file" -t 600 -ac 1 -f f32le -y /dev/null
   echo
