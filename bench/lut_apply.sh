@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Applies a 33-point ".cube" table to a generated 24-megapixel picture with the library and with
-# ffmpeg's lut3d filter, and prints the ratio.
-# Usage: bench/lut_apply.sh [runs]
+# Applies a 33-point ".cube" table to a generated 24-megapixel RGBA picture read from a file:
+# bench-lut-apply (the native library's Lut::load and apply_rgba8) against ffmpeg's lut3d filter
+# (trilinear, like the library) into the null muxer, each as a whole process, in turn on the
+# same CPUs.
+#   bench/lut_apply.sh [pairs]     (default 7)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
-
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
-cmake --build "$here/build" --target bench-lut-apply >/dev/null
+source "$(dirname "$0")/lib.sh"
+pairs=${1:-7}
+need ffmpeg awk
+build_targets bench-pair bench-lut-apply
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,4 +24,8 @@ awk 'BEGIN {
   }
 }' > "$work/table.cube"
 
-"$here/build/bin/bench-lut-apply" "$work/picture.rgba" 6000 4000 "$work/table.cube" "$runs"
+pair -n "$pairs" \
+  --title "A 33-point .cube on a 6000x4000 RGBA picture: the native library vs ffmpeg lut3d" \
+  -- "$bin/bench-lut-apply" "$work/picture.rgba" "$work/table.cube" \
+  -- ffmpeg -hide_banner -v error -nostdin -f rawvideo -pix_fmt rgba -s 6000x4000 \
+     -i "$work/picture.rgba" -vf "lut3d=file=$work/table.cube:interp=trilinear" -f null -

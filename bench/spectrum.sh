@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The averaged spectrum of a generated 10-minute stereo 48 kHz recording against ffmpeg decoding
-# it to mono float into /dev/null, once as FLAC and once as 16-bit WAV; prints both ratios.
-# Usage: bench/spectrum.sh [runs]
+# The averaged spectrum of a generated 10-minute stereo 48 kHz recording, bench-spectrum (the
+# native library's average_spectrum: ffmpeg decoding to mono float through a pipe, then the
+# transforms), against ffmpeg decoding the same stream to mono float into /dev/null; each as a
+# whole process, in turn on the same CPUs; once as FLAC and once as 16-bit WAV.
+#   bench/spectrum.sh [pairs]     (default 7)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
-
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
-cmake --build "$here/build" --target bench-spectrum >/dev/null
+source "$(dirname "$0")/lib.sh"
+pairs=${1:-7}
+need ffmpeg
+build_targets bench-pair bench-spectrum
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,5 +20,9 @@ ffmpeg -hide_banner -loglevel error -nostdin -i "$work/recording.flac" -c:a pcm_
   "$work/recording.wav"
 
 for file in recording.flac recording.wav; do
-  "$here/build/bin/bench-spectrum" "$work/$file" "$runs"
+  pair -n "$pairs" \
+    --title "Spectrum of a 10-minute stereo 48 kHz $file: the native library vs ffmpeg to mono f32" \
+    -- "$bin/bench-spectrum" "$work/$file" \
+    -- ffmpeg -hide_banner -nostdin -v error -i "$work/$file" -t 600 -ac 1 -f f32le -y /dev/null
+  echo
 done
