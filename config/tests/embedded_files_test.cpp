@@ -78,7 +78,8 @@ TEST(EmbeddedFiles, TheScriptNamesThePdfWorker) {
   ASSERT_FALSE(worker.empty());
   for (const EmbeddedFile& file : files.files) {
     if (!file.key.ends_with(".js")) continue;
-    EXPECT_NE(text_of(file).find(worker), std::string::npos) << file.key << " does not name " << worker;
+    EXPECT_NE(text_of(file).find(worker), std::string::npos)
+        << file.key << " does not name " << worker;
   }
 }
 
