@@ -6,10 +6,10 @@ import { joinPath } from '../../shared/paths';
 import { findCutoff } from './find_cutoff';
 import { judgeQuality, type VerdictLevel } from './judge_quality';
 import { isLosslessCodec } from './lossless';
-import { readLevels } from './summary_numbers';
+import { readLevels, type Levels } from './summary_numbers';
 import { spectrogramArgs } from './spectrogram_args';
 
-export interface AudioAnalysis {
+export interface AudioAnalysis extends Levels {
   file: string;
   name: string;
   codec: string;
@@ -21,12 +21,6 @@ export interface AudioAnalysis {
   duration: number;
   size: number;
   cutoffHz: number;
-  peakDb?: number;
-  rmsDb?: number;
-  clippedSamples: number;
-  lufs?: number;
-  lra?: number;
-  truePeakDb?: number;
   verdict: VerdictLevel;
   verdictText: string;
   estimate: string;

@@ -7,11 +7,11 @@ import { ToolLayout } from '../shell/ToolLayout';
 import { Field } from '../widgets/Field';
 import { FilePicker } from '../widgets/FilePicker';
 import { FolderPicker } from '../widgets/FolderPicker';
-import { Toggle } from '../widgets/Toggle';
+import { ChoiceToggles } from '../widgets/ChoiceToggles';
 
 const LANGUAGE_TOGGLES = [
-  { code: 'ita', label: 'Italiano' },
-  { code: 'eng', label: 'Inglese' },
+  { value: 'ita', label: 'Italiano' },
+  { value: 'eng', label: 'Inglese' },
 ] as const;
 
 /** "Testo da immagine (OCR)": the text of images into ".txt" files, one job for all images. */
@@ -20,12 +20,6 @@ export function OcrView() {
   const [files, setFiles] = useState<string[]>([]);
   const [languages, setLanguages] = useState<string[]>(['ita', 'eng']);
   const [outputDir, setOutputDir] = useState<string | null>(null);
-
-  const switchLanguage = (code: string, on: boolean) =>
-    setLanguages((current) => {
-      const others = current.filter((entry) => entry !== code);
-      return on ? [...others, code] : others;
-    });
 
   const start = () => {
     const options: RecognizeOptions = { files: [...files], languages: [...languages], outputDir };
@@ -57,16 +51,7 @@ export function OcrView() {
         accept={isImage}
       />
       <Field label="Lingue del testo" group>
-        <div className="toggles">
-          {LANGUAGE_TOGGLES.map((entry) => (
-            <Toggle
-              key={entry.code}
-              label={entry.label}
-              on={languages.includes(entry.code)}
-              onChange={(on) => switchLanguage(entry.code, on)}
-            />
-          ))}
-        </div>
+        <ChoiceToggles options={LANGUAGE_TOGGLES} chosen={languages} onChange={setLanguages} />
       </Field>
       <Field label="Destinazione" group>
         <FolderPicker value={outputDir} onChange={setOutputDir} />

@@ -14,12 +14,12 @@ import { ToolLayout } from '../shell/ToolLayout';
 import { Field } from '../widgets/Field';
 import { FilePicker } from '../widgets/FilePicker';
 import { FolderPicker } from '../widgets/FolderPicker';
-import { Toggle } from '../widgets/Toggle';
+import { ChoiceToggles } from '../widgets/ChoiceToggles';
 
-const FORMAT_TOGGLES: readonly { format: TranscriptFormat; label: string }[] = [
-  { format: 'srt', label: 'Sottotitoli SRT' },
-  { format: 'vtt', label: 'Sottotitoli WebVTT' },
-  { format: 'txt', label: 'Testo semplice' },
+const FORMAT_TOGGLES: readonly { value: TranscriptFormat; label: string }[] = [
+  { value: 'srt', label: 'Sottotitoli SRT' },
+  { value: 'vtt', label: 'Sottotitoli WebVTT' },
+  { value: 'txt', label: 'Testo semplice' },
 ];
 
 /** "Trascrivi": speech in audio or video files into subtitles or text, one job per file. */
@@ -31,12 +31,6 @@ export function TranscribeView() {
   // In the order switched on: the files are written in this order.
   const [formats, setFormats] = useState<string[]>(['srt', 'txt']);
   const [outputDir, setOutputDir] = useState<string | null>(null);
-
-  const switchFormat = (format: string, on: boolean) =>
-    setFormats((current) => {
-      const others = current.filter((entry) => entry !== format);
-      return on ? [...others, format] : others;
-    });
 
   const start = () => {
     for (const file of files) {
@@ -89,16 +83,7 @@ export function TranscribeView() {
         </select>
       </Field>
       <Field label="Salva come" group>
-        <div className="toggles">
-          {FORMAT_TOGGLES.map((entry) => (
-            <Toggle
-              key={entry.format}
-              label={entry.label}
-              on={formats.includes(entry.format)}
-              onChange={(on) => switchFormat(entry.format, on)}
-            />
-          ))}
-        </div>
+        <ChoiceToggles options={FORMAT_TOGGLES} chosen={formats} onChange={setFormats} />
       </Field>
       <Field label="Destinazione" group>
         <FolderPicker value={outputDir} onChange={setOutputDir} />
