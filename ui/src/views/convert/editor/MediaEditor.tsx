@@ -69,7 +69,8 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
       setPlaying(false);
       return;
     }
-    if (video.currentTime >= trim.end - END_SLACK || video.currentTime < trim.start) seek(trim.start);
+    // An ended video would start again from 0, not from the in point.
+    if (video.ended || video.currentTime >= trim.end - END_SLACK || video.currentTime < trim.start) seek(trim.start);
     video.play()?.catch(() => setPlaying(false));
     setPlaying(true);
   }, [fallback, playing, seek, trim]);
@@ -78,7 +79,7 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
   const markOut = useCallback(() => setTrim((current) => withOut(current, playhead, duration)), [playhead, duration]);
 
   const apply = () => {
-    const patch: Partial<ConversionSettings> = { crop: storedCrop(crop) };
+    const patch: Partial<ConversionSettings> = { crop: storedCrop(crop, natural) };
     if (isVideo) Object.assign(patch, storedTrim(trim, duration));
     store.patchItems([item.id], patch);
     onClose();
@@ -132,6 +133,18 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
     } else setPlayhead(video.currentTime);
   };
 
+  // The probe's duration can run past the picture's last frame: an out point there is never
+  // reached, so the end of the video stops playing instead.
+  const videoEnded = () => {
+    const video = videoRef.current;
+    if (!video || !playing) return;
+    setPlaying(false);
+    setPlayhead(Math.min(video.currentTime, trim.end));
+  };
+
+  // In fallback mode the picture is the frame on screen; without one there is nothing to crop on.
+  const pictureMissing = imageFailed || (isVideo && fallback && !frame);
+
   let picture;
   if (isVideo && !fallback) {
     picture = (
@@ -142,6 +155,7 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
         onLoadedMetadata={videoReady}
         onError={() => setFallback(true)}
         onTimeUpdate={videoMoved}
+        onEnded={videoEnded}
       />
     );
   } else if (isVideo) {
@@ -190,7 +204,7 @@ export function MediaEditor({ item, onClose }: { item: ConvertItem; onClose: () 
         </div>
         <div className="ed-stage" ref={stageRef}>
           <CropLayer
-            natural={imageFailed ? null : natural}
+            natural={pictureMissing ? null : natural}
             scale={scale}
             crop={crop}
             ratio={ratio}

@@ -61,13 +61,17 @@ export function spanRect(fixed: Point, pointer: Point): Rect {
 export function fitRect(rect: Rect, fixed: Point, ratio: number | null, size: Size): Rect {
   let { x, y, w, h } = rect;
   if (ratio !== null) {
+    // The width comes from the pointer, so it already fits beside the fixed corner; the height
+    // follows from it and is cut only on the side it grows towards.
+    const growsUp = fixed.y > y;
+    const room = growsUp ? fixed.y : size.height - y;
     h = w / ratio;
-    if (y + h > size.height || (fixed.y > y && fixed.y - h < 0)) {
-      h = fixed.y > y ? fixed.y : size.height - y;
+    if (h > room) {
+      h = room;
       w = h * ratio;
     }
     if (fixed.x > x) x = fixed.x - w;
-    if (fixed.y > y) y = fixed.y - h;
+    if (growsUp) y = fixed.y - h;
   }
   w = Math.min(w, size.width);
   h = Math.min(h, size.height);
@@ -102,13 +106,28 @@ export function oppositeCorner(rect: Rect, handle: string): Point {
   };
 }
 
-/** Even and at least 2, halves upward (3 gives 4, 607.5 gives 608). */
-function evenSize(value: number): number {
-  return Math.max(2, 2 * Math.round(value / 2));
+/**
+ * One side of the stored crop: its length even and at least 2, halves upward (3 gives 4, 607.5
+ * gives 608) but never past the largest even length the picture holds, and its start whole and
+ * moved back where the rounded length would reach past the picture's edge.
+ */
+function storedSpan(start: number, length: number, limit: number | undefined): [number, number] {
+  let even = Math.max(2, 2 * Math.round(length / 2));
+  let at = Math.round(start);
+  if (limit !== undefined) {
+    even = Math.max(2, Math.min(even, 2 * Math.floor(limit / 2)));
+    at = clamp(at, 0, Math.max(0, limit - even));
+  }
+  return [at, even];
 }
 
-/** The crop as stored: whole-pixel position, even size. */
-export function storedCrop(rect: Rect | null): Rect | null {
+/**
+ * The crop as stored: whole-pixel position, even size, inside the picture when its size is known
+ * (ffmpeg refuses a crop that reaches past the frame).
+ */
+export function storedCrop(rect: Rect | null, size: Size | null = null): Rect | null {
   if (!rect) return null;
-  return { x: Math.round(rect.x), y: Math.round(rect.y), w: evenSize(rect.w), h: evenSize(rect.h) };
+  const [x, w] = storedSpan(rect.x, rect.w, size?.width);
+  const [y, h] = storedSpan(rect.y, rect.h, size?.height);
+  return { x, y, w, h };
 }

@@ -92,14 +92,19 @@ describe('trim', () => {
 });
 
 describe('crop', () => {
-  it('a ratio gives the largest centred crop, stored whole and even', async () => {
+  // picture, ratio -> size shown on the box, crop stored (whole, even, inside the picture)
+  const ratioCrops: [number, number, string, string, object][] = [
+    [1080, 1920, '16:9', '1080×608', { x: 0, y: 656, w: 1080, h: 608 }],
+    [1081, 1081, '1:1', '1081×1081', { x: 0, y: 0, w: 1080, h: 1080 }],
+  ];
+  it.each(ratioCrops)('a ratio gives the largest centred crop (%i×%i, %s)', async (width, height, ratio, shown, stored) => {
     const { dialog, settings } = await openOn(PORTRAIT);
     expect(within(dialog).queryByText(/I\/O/)).toBeNull();
-    loadPicture(dialog, 1080, 1920);
-    fireEvent.click(within(dialog).getByText('16:9'));
-    expect(within(dialog).getByText('1080×608')).toBeTruthy();
+    loadPicture(dialog, width, height);
+    fireEvent.click(within(dialog).getByText(ratio));
+    expect(within(dialog).getByText(shown)).toBeTruthy();
     apply(dialog);
-    expect(settings().crop).toEqual({ x: 0, y: 656, w: 1080, h: 608 });
+    expect(settings().crop).toEqual(stored);
   });
 
   // The stage is 800×450 before it is measured: a 1600×900 picture is shown at half size, so
@@ -176,6 +181,94 @@ describe('frames from ffmpeg when the video cannot play', () => {
     fireEvent.load(frame);
     fireEvent.click(within(dialog).getByText('1:1'));
     apply(dialog);
+    expect(settings().crop).toEqual({ x: 140, y: 0, w: 360, h: 360 });
+  });
+});
+
+describe('playing', () => {
+  // How playing stops: the video passes the out point, or ends before reaching it (the probe's
+  // duration can run past the last frame).
+  const stops: [string, (video: HTMLVideoElement) => void, string][] = [
+    [
+      'at the out point',
+      (video) => {
+        video.currentTime = 3.02;
+        fireEvent.timeUpdate(video);
+      },
+      '0:03.0',
+    ],
+    [
+      'when the video ends before it',
+      (video) => {
+        video.currentTime = 9.6;
+        fireEvent.timeUpdate(video);
+        Object.defineProperty(video, 'ended', { value: true, configurable: true });
+        fireEvent.ended(video);
+      },
+      '0:09.6',
+    ],
+  ];
+  it.each(stops)('pauses %s, and plays again from the in point', async (how, stop, shown) => {
+    const { dialog } = await openOn(VIDEO);
+    loadPicture(dialog, 640, 360);
+    const video = dialog.querySelector('video')!;
+    if (how === 'at the out point') {
+      for (let n = 0; n < 3; n++) key('ArrowRight', true);
+      key('o');
+      for (let n = 0; n < 3; n++) key('ArrowLeft', true);
+    }
+    const play = vi.spyOn(video, 'play').mockResolvedValue(undefined);
+    const pause = vi.spyOn(video, 'pause');
+    key(' ');
+    expect(play).toHaveBeenCalledTimes(1);
+    stop(video);
+    expect(within(dialog).getByText(shown)).toBeTruthy();
+    // Stopped, so Space plays again, from the in point, instead of pausing.
+    pause.mockClear();
+    key(' ');
+    expect(pause).not.toHaveBeenCalled();
+    expect(play).toHaveBeenCalledTimes(2);
+    expect(video.currentTime).toBe(0);
+    expect(within(dialog).getByText('0:00.0')).toBeTruthy();
+  });
+});
+
+describe('frame fallback failures', () => {
+  it('a frame that cannot be made empties the picture and stops crop drawing until the next one arrives', async () => {
+    let calls = 0;
+    const extractFrame = vi.fn(async () => {
+      calls += 1;
+      if (calls === 2) throw new Error('ffmpeg: frame not found');
+      return new Uint8Array([0xff, 0xd8, 0xff, calls]);
+    });
+    const { dialog, settings } = await openOn(VIDEO, { engines: { extractFrame } });
+    fireEvent.error(dialog.querySelector('.ed-picture video')!);
+    const frame = await waitFor(() => {
+      const shown = dialog.querySelector('.ed-picture img');
+      if (!shown) throw new Error('no frame yet');
+      return shown;
+    });
+    Object.defineProperty(frame, 'naturalWidth', { value: 1280 });
+    Object.defineProperty(frame, 'naturalHeight', { value: 720 });
+    fireEvent.load(frame);
+    fireEvent.click(within(dialog).getByText('1:1'));
+    expect(within(dialog).getByTestId('ed-crop')).toBeTruthy();
+
+    key('ArrowRight', true);
+    await waitFor(() => expect(extractFrame).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(dialog.querySelector('.ed-picture img')).toBeNull());
+    expect(within(dialog).queryByTestId('ed-crop')).toBeNull();
+    const picture = within(dialog).getByTestId('ed-picture');
+    fireEvent.pointerDown(picture, { clientX: 5, clientY: 5, button: 0 });
+    fireEvent.pointerMove(picture, { clientX: 100, clientY: 100 });
+    fireEvent.pointerUp(picture);
+    expect(within(dialog).queryByTestId('ed-crop')).toBeNull();
+
+    key('ArrowRight', true);
+    await waitFor(() => expect(dialog.querySelector('.ed-picture img')?.getAttribute('src')).toMatch(/^data:image\/jpeg/));
+    expect(within(dialog).getByTestId('ed-crop')).toBeTruthy();
+    apply(dialog);
+    // The crop chosen before the failure, untouched by the presses on the empty picture.
     expect(settings().crop).toEqual({ x: 140, y: 0, w: 360, h: 360 });
   });
 });

@@ -7,7 +7,8 @@ const FRAME_WIDTH = 1280;
 
 /**
  * In fallback mode, ffmpeg's frame of the video at the playhead, as a data URL, asked for once
- * the playhead has rested; a newer move cancels the waiting request. Null until one arrives.
+ * the playhead has rested; a newer move cancels the waiting request. Null until one arrives, and
+ * after a request that gave none.
  */
 export function useFallbackFrame(path: string, active: boolean, seconds: number): string | null {
   const { services } = useApp();
@@ -17,7 +18,8 @@ export function useFallbackFrame(path: string, active: boolean, seconds: number)
     let current = true;
     const timer = setTimeout(async () => {
       const url = await services.frame(path, seconds, FRAME_WIDTH);
-      if (current && url) setFrame(url);
+      // A frame that could not be made leaves the picture empty, not showing another moment.
+      if (current) setFrame(url);
     }, SETTLE_MS);
     return () => {
       current = false;
