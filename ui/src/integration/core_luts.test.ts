@@ -11,8 +11,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { writeCube } from '../tools/lut/cube_writer';
+import { luma, rgbToHsl } from '../tools/lut/colour';
 import { haldIdentity, lutFromHald, lutFromPresets, PRESET_SIZE_LIMIT } from '../tools/lut/lut_engines';
 import { sampleLutGrid } from '../tools/lut/lut_grid';
+import { lutPreview } from '../tools/lut/lut_preview';
 
 const CUBE_READ = fileURLToPath(new URL('../../../build/bin/morfanto-cube-read', import.meta.url));
 
@@ -85,6 +87,48 @@ describe.skipIf(!driverBuilt)('LUT engines through the real core', () => {
       // Both sides as the 32-bit floats they stand for (the reader prints each one's shortest form).
       expect(reading.data.map(Math.fround)).toEqual(dataRows(output).flat().map(Math.fround));
     }
+  });
+
+  it('lifts the shadows of near-black colours without blowing them up, in the table and its preview', async () => {
+    const preset = join(folder, 'ombre.xmp');
+    writeFileSync(preset, '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:Description crs:Shadows2012="+30"/></rdf:RDF></x:xmpmeta>');
+    const [result] = await lutFromPresets(bridge, [preset], 33, join(folder, 'ombre'));
+    const { size, data } = libraryReading(result.output!);
+    expect(size).toBe(33);
+    const entry = (r: number, g: number, b: number) => {
+      const at = ((b * 33 + g) * 33 + r) * 3;
+      return data.slice(at, at + 3);
+    };
+    const hue = (colour: number[]) => {
+      const hsl = new Float64Array(3);
+      rgbToHsl(colour[0], colour[1], colour[2], hsl);
+      return hsl[0];
+    };
+    // Black goes to the grey the shadows lift it to; 1/32 of blue, red or green stays near it.
+    const black = entry(0, 0, 0);
+    expect(black.map((value) => value.toFixed(6))).toEqual(['0.135000', '0.135000', '0.135000']);
+    for (const [r, g, b, expectedHue] of [[0, 0, 1, 240], [1, 0, 0, 0], [0, 1, 0, 120]]) {
+      const colour = entry(r, g, b);
+      expect(Math.abs(hue(colour) - expectedHue)).toBeLessThan(0.5);
+      expect(Math.max(...colour)).toBeLessThan(0.2);
+      expect(luma(colour[0], colour[1], colour[2])).toBeGreaterThan(black[0]);
+    }
+
+    // The preview grades with the file written: near-black blue, red and green bands.
+    const sample = join(folder, 'quasi nero.png');
+    execFileSync('convert', ['-size', '16x16', 'xc:#000008', 'xc:#080000', 'xc:#000800', '+append', sample]);
+    const preview = await lutPreview(bridge, sample, result.output!);
+    const after = join(folder, 'quasi nero dopo.jpg');
+    writeFileSync(after, Buffer.from(preview.after.split(',')[1], 'base64'));
+    const pixels = execFileSync('ffmpeg', ['-hide_banner', '-v', 'error', '-i', after, '-f', 'rawvideo',
+      '-pix_fmt', 'rgb24', '-']);
+    expect(pixels).toHaveLength(48 * 16 * 3);
+    const pixel = (x: number) => [...pixels.subarray((8 * 48 + x) * 3, (8 * 48 + x) * 3 + 3)];
+    // The model gives (0.1324, 0.1324, 0.1952), (0.1902, 0.1274, 0.1274) and (0.1095, 0.1723, 0.1095).
+    const expected = [[34, 34, 50], [48, 32, 32], [28, 44, 28]];
+    [8, 24, 40].forEach((x, band) => {
+      pixel(x).forEach((value, at) => expect(Math.abs(value - expected[band][at])).toBeLessThanOrEqual(4));
+    });
   });
 
   it('writes a table that ffmpeg applies with red fastest', async () => {

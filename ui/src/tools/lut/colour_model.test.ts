@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { clamp01, luma, rgbToHsl, smoothstep } from './colour';
 import { presetColourModel } from './colour_model';
 import type { PresetValue } from './preset_values';
 import { toneCurve } from './tone_curve';
@@ -43,6 +44,13 @@ describe('the colour model', () => {
     ['dehaze as 0.4 contrast', { Dehaze: 100 }, [0.25, 0.25, 0.25], [0.22375, 0.22375, 0.22375]],
     // delta = 0.45 × 0.8 × (1 − smoothstep(0.05, 0.55, 0.2)) = 0.28224.
     ['shadows +100', { Shadows2012: 100 }, [0.2, 0.2, 0.2], [0.48224, 0.48224, 0.48224]],
+    // Luma 0.12126 goes to 0.23335: a gain of 1.924 scales all three channels.
+    ['shadows +30, dark red', { Shadows2012: 30 }, [0.2, 0.1, 0.1], [0.384872, 0.192436, 0.192436]],
+    // Luma Y = 0.002265 goes to 0.135 + 0.865 Y: the gain is held at 2, the rest added to all.
+    ['shadows +30, near-black blue', { Shadows2012: 30 }, [0, 0, 8 / 255], [0.132429, 0.132429, 0.195174]],
+    ['shadows +30, near-black red', { Shadows2012: 30 }, [8 / 255, 0, 0], [0.190175, 0.12743, 0.12743]],
+    // Luma 0.0722 goes to 0.197004: the gain is held to what keeps blue at 1.
+    ['shadows +30, full blue', { Shadows2012: 30 }, [0, 0, 1], [0.134225, 0.134225, 1]],
     // 0.125 + 0.18 × 1.2 × sin(π / 3).
     ['parametric shadows', { ParametricShadows: 100 }, [0.125, 0.125, 0.125], [0.312061, 0.312061, 0.312061]],
     // A straight line from 20/255 to 1.
@@ -146,6 +154,108 @@ describe('the colour model', () => {
     ],
   ])('notes: %s', (_, settings, notes) => {
     expect(model(settings).report.notes).toEqual(notes);
+  });
+});
+
+type Settings = Record<string, PresetValue>;
+type Colour = [number, number, number];
+
+/** Where the tone settings put a grey of level y, written out from their formula. */
+function greyCurve(settings: Settings, y: number): number {
+  const amount = (key: string) => ((settings[key] as number | undefined) ?? 0) / 100;
+  const weight = (v: number) => (v > 0 ? v * (1 - y) : v * y);
+  return clamp01(
+    y +
+      0.45 * weight(amount('Highlights2012')) * smoothstep(0.45, 0.95, y) +
+      0.45 * weight(amount('Shadows2012')) * (1 - smoothstep(0.05, 0.55, y)) +
+      0.35 * weight(amount('Whites2012')) * smoothstep(0.7, 1, y) +
+      0.35 * weight(amount('Blacks2012')) * (1 - smoothstep(0, 0.3, y)),
+  );
+}
+
+const hueOf = (colour: ArrayLike<number>) => {
+  const hsl = new Float64Array(3);
+  rgbToHsl(colour[0], colour[1], colour[2], hsl);
+  return hsl[0];
+};
+const chromaOf = (colour: ArrayLike<number>) =>
+  Math.max(colour[0], colour[1], colour[2]) - Math.min(colour[0], colour[1], colour[2]);
+
+const TONE_SETTINGS: Settings[] = [
+  { Shadows2012: 30 },
+  { Shadows2012: 100 },
+  { Blacks2012: 50 },
+  { Shadows2012: 30, Blacks2012: 30 },
+  { Shadows2012: 60, Highlights2012: -40, Whites2012: 20 },
+];
+
+describe('tones', () => {
+  it.each(TONE_SETTINGS)('keep the grey axis on the tone curve: %j', (settings) => {
+    const { fn } = model(settings);
+    const out = new Float64Array(3);
+    for (let k = 0; k <= 64; k++) {
+      const y = k / 64;
+      fn(y, y, y, out);
+      const expected = greyCurve(settings, y);
+      for (const value of out) expect(value).toBeCloseTo(expected, 9);
+    }
+  });
+
+  const nearBlack: [string, Colour][] = [
+    ['blue', [0, 0, 8 / 255]],
+    ['red', [8 / 255, 0, 0]],
+    ['green', [0, 8 / 255, 0]],
+    ['purple', [6 / 255, 0, 12 / 255]],
+    ['dark cyan', [0, 10 / 255, 14 / 255]],
+  ];
+  it.each(TONE_SETTINGS.flatMap((settings) => nearBlack.map(([name, colour]) => [name, settings, colour] as const)))(
+    'keep near-black %s dark and its hue: %j',
+    (_, settings, colour) => {
+      const { fn } = model(settings);
+      const out = new Float64Array(3);
+      fn(colour[0], colour[1], colour[2], out);
+      expect(hueOf(out)).toBeCloseTo(hueOf(colour), 6);
+      expect(luma(out[0], out[1], out[2])).toBeCloseTo(greyCurve(settings, luma(...colour)), 9);
+      // A faint colour stays faint: its distance from grey at most doubles.
+      expect(chromaOf(out)).toBeLessThanOrEqual(2 * chromaOf(colour) + 1e-12);
+      const black = new Float64Array(3);
+      fn(0, 0, 0, black);
+      expect(Math.max(...out)).toBeLessThan(black[0] + 0.1);
+    },
+  );
+
+  it.each<[string, Settings, Colour]>([
+    ['shadows lift a dark red', { Shadows2012: 30 }, [0.2, 0.1, 0.1]],
+    ['shadows lift a muted teal', { Shadows2012: 50 }, [0.15, 0.3, 0.3]],
+    ['highlights lower an orange', { Highlights2012: -60 }, [0.9, 0.6, 0.3]],
+    ['blacks lower a dark olive', { Blacks2012: -50 }, [0.3, 0.3, 0.1]],
+  ])('scale a colour whose gain is moderate: %s', (_, settings, colour) => {
+    const { fn } = model(settings);
+    const out = new Float64Array(3);
+    fn(colour[0], colour[1], colour[2], out);
+    const y = luma(...colour);
+    const gain = greyCurve(settings, y) / y;
+    expect(gain).toBeLessThan(2);
+    out.forEach((value, at) => expect(value).toBeCloseTo(colour[at] * gain, 9));
+  });
+
+  it.each<[string, Colour]>([
+    ['blue', [0, 0, 1]],
+    ['red', [1, 0, 0]],
+    ['magenta', [1, 0, 1]],
+    ['dark orange', [0.5, 0.25, 0]],
+  ])('change smoothly from black to %s', (_, colour) => {
+    const { fn } = model({ Shadows2012: 50, Blacks2012: 30 });
+    const out = new Float64Array(3);
+    let previous = [NaN, NaN, NaN];
+    let worst = 0;
+    for (let k = 0; k <= 1024; k++) {
+      const t = k / 1024;
+      fn(colour[0] * t, colour[1] * t, colour[2] * t, out);
+      if (k > 0) worst = Math.max(worst, ...[0, 1, 2].map((at) => Math.abs(out[at] - previous[at])));
+      previous = [...out];
+    }
+    expect(worst).toBeLessThan(0.01);
   });
 });
 

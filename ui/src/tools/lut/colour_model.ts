@@ -76,6 +76,22 @@ function toneWeight(amount: number, y: number): number {
   return amount > 0 ? amount * (1 - y) : amount * y;
 }
 
+/** The largest factor by which the tones may scale a colour's distance from grey. */
+const MAX_TONE_GAIN = 2;
+
+/**
+ * The factor by which the tones scale a colour of luma y, brightest channel top, towards luma
+ * target; the rest of the change is added to all three channels alike. Scaling and adding equally
+ * both keep the hue, and a grey lands on target whatever the factor. Scaling alone (target / y)
+ * has no bound near black: it would turn a faint near-black blue into full blue. So the factor is
+ * held to MAX_TONE_GAIN, and to what keeps the brightest channel within 1; it stays continuous.
+ */
+function toneGain(y: number, target: number, top: number): number {
+  let gain = target < MAX_TONE_GAIN * y ? target / y : MAX_TONE_GAIN;
+  if (top > y) gain = Math.min(gain, (1 - target) / (top - y));
+  return gain;
+}
+
 export const NO_ADJUSTMENT_NOTE =
   "Il preset non contiene regolazioni di colore o tono: la LUT non cambia l'immagine.";
 
@@ -226,16 +242,11 @@ export function presetColourModel(values: PresetValues): { fn: ColourFn; report:
         0.35 * toneWeight(wh, y) * smoothstep(0.7, 1, y) +
         0.35 * toneWeight(bl, y) * (1 - smoothstep(0, 0.3, y));
       const target = clamp01(y + delta);
-      if (y > 1e-4) {
-        const ratio = target / y;
-        r *= ratio;
-        g *= ratio;
-        b *= ratio;
-      } else {
-        r = target;
-        g = target;
-        b = target;
-      }
+      const gain = toneGain(y, target, Math.max(r, g, b));
+      const lift = target - gain * y;
+      r = r * gain + lift;
+      g = g * gain + lift;
+      b = b * gain + lift;
     }
 
     if (parametric) {
