@@ -11,6 +11,7 @@ import { WrittenFiles } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
+import { cutPointsWithin } from './cut_points';
 import { trackFileName } from './track_names';
 
 export type SplitMode = 'duration' | 'times' | 'cue';
@@ -132,8 +133,8 @@ async function splitIntoSegments(
   let segmentOption: string[];
   let keyFrames: string;
   if (options.mode === 'times') {
-    if (times.length === 0) throw new Error(NO_CUT_POINTS_TEXT);
-    const inside = times.filter((t) => t > 0 && t < duration).sort((a, b) => a - b);
+    const inside = cutPointsWithin(times, duration);
+    if (inside.length === 0) throw new Error(NO_CUT_POINTS_TEXT);
     segmentOption = ['-segment_times', inside.map(fixed3).join(',')];
     keyFrames = times.map(fixed3).join(',');
   } else {
