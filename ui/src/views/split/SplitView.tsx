@@ -48,7 +48,7 @@ export function SplitView() {
 
   const cutPoints = parseCutPoints(cutText);
   const parts = partCount(mode, probe?.duration, seconds, cutPoints);
-  // Points are usable only once the probe has placed them inside the file.
+  // A point counts once the probed duration places it inside the file.
   const usablePoints = cutPointsWithin(cutPoints, probe?.duration);
   const pointsProblem = mode === 'times' ? cutPointsProblem(probe, cutPoints) : null;
   const ready = file !== null && !(mode === 'cue' && !cueFile) && !(mode === 'times' && usablePoints.length === 0);
