@@ -25,8 +25,12 @@ class ErrorTail {
 // The tail's lines (split at LF, a CR before the LF dropped), trimmed, empty ones left out.
 std::vector<std::string_view> error_lines(std::string_view tail);
 
-// The text of a run whose program did not end well: its last four error lines, else a generic text
-// naming the program.
+// The error lines that say something: without ffmpeg's "Last message repeated N times" counts, and
+// without the stream mapping it lists, which follows the error when an output cannot start.
+std::vector<std::string_view> message_lines(std::string_view tail);
+
+// The text of a run whose program did not end well: its last four message lines, else a generic
+// text naming the program.
 std::string failure_text(std::string_view tail, std::string_view program);
 
 }  // namespace morfanto::procs

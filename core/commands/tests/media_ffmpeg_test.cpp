@@ -57,6 +57,34 @@ TEST(MediaFfmpeg, RunFailureGivesTheLastErrorLines) {
   EXPECT_TRUE(driver.messages(call).empty());
 }
 
+// ffmpeg lists the stream mapping and counts a repeated line after this error; neither is shown.
+TEST(MediaFfmpeg, RunFailureLeavesOutRepeatCountsAndTheStreamMapping) {
+  TestFolder folder;
+  DriverClient driver;
+  const std::string clip = folder / "clip.mp4";
+  const Json made = driver.wait(driver.start(
+      "ffmpeg_run",
+      {{"id", "clip"},
+       {"args", concat(ffmpeg_prefix(),
+                       {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48", "-f", "lavfi", "-i",
+                        "sine=duration=1", "-c:v", "mpeg4", "-c:a", "aac", clip})},
+       {"onProgress", "canale"}}));
+  ASSERT_EQ(error_of(made), "");
+
+  const std::string call = driver.start(
+      "ffmpeg_run",
+      {{"id", "split"},
+       {"args",
+        concat(ffmpeg_prefix(), {"-i", clip, "-map", "0:v:0?", "-map", "0:a?", "-c", "copy", "-f",
+                                 "segment", "-segment_times", "", folder / "part_%03d.mp4"})},
+       {"onProgress", "canale"}});
+  const std::string error = error_of(driver.wait(call));
+  EXPECT_NE(error.find("Empty time specification"), std::string::npos) << error;
+  EXPECT_EQ(error.find("Last message repeated"), std::string::npos) << error;
+  EXPECT_EQ(error.find("Stream mapping"), std::string::npos) << error;
+  EXPECT_EQ(error.find(" -> "), std::string::npos) << error;
+}
+
 // A run that would take an hour ends as soon as its id is cancelled.
 TEST(MediaFfmpeg, KillProcessEndsALongRunWithAnnullato) {
   DriverClient driver;

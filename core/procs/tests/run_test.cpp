@@ -47,6 +47,20 @@ TEST(RunTest, FailedProgramsGiveTheirLastErrorLinesOrAGenericText) {
        "\xC2\xA0 z\xE3\x80\x80\n\xE2\x80\x83\n", "z"},
       {"invalid UTF-8 replaced", "/bin/sh", write_and_fail, "bad\xFF\n", "bad\xEF\xBF\xBD"},
       {"no final line feed", "/bin/sh", write_and_fail, "x\nlast words", "x\nlast words"},
+      {"repeat counts skipped", "/bin/sh", write_and_fail,
+       "a\nb\nc\nd\n    Last message repeated 1 times\nLast message repeated 12 times\n",
+       "a\nb\nc\nd"},
+      {"a repeat count with words is a message", "/bin/sh", write_and_fail,
+       "Last message repeated many times\n", "Last message repeated many times"},
+      {"stream mapping after the error skipped", "/bin/sh", write_and_fail,
+       "  x: 1\nEmpty time specification\nCould not write header\nError initializing output\n"
+       "Stream mapping:\n  Stream #0:0 -> #0:0 (copy)\n  Stream #0:1 (h264) -> scale:default\n"
+       "    Last message repeated 1 times\n",
+       "x: 1\nEmpty time specification\nCould not write header\nError initializing output"},
+      {"an arrow outside the mapping stays", "/bin/sh", write_and_fail,
+       "Stream mapping:\n  a -> b\nfailed: c -> d\n", "failed: c -> d"},
+      {"nothing but noise", "/bin/sh", write_and_fail, "Last message repeated 3 times\n",
+       "/bin/sh è terminato con un errore"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,15 +1,16 @@
 // @vitest-environment node
 // "Dividi" for real: parts by duration and at cut points, and tracks by CUE sheet, each checked
 // with ffprobe.
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
 import type { RunContext } from '../queue/job_types';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
+import { RecordingTransport } from '../test/recording_transport';
 import { codecsOf, durationOf, ffmpeg, h264, picture, tagsOf, tone, videoDurationOf } from '../test/media_clips';
-import { splitFile, type SplitOptions } from '../tools/split/split_file';
+import { CUE_SIZE_LIMIT, splitFile, type SplitOptions } from '../tools/split/split_file';
 
 let work: string;
 let driver: DriverTransport;
@@ -109,6 +110,43 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     expect(tagsOf(outputs[1])).toMatchObject({ title: 'Rock/Pop: Live?', artist: 'Ospite', track: '2/3' });
     expect(tagsOf(outputs[2]).title).toBeUndefined();
     expect(reports.some(([, message]) => message === 'Traccia 3 di 3')).toBe(true);
+  });
+
+  it.each([
+    ['a point past the end', 'film.mp4', [50]],
+    ['points at the ends only', 'film.mp4', [0, 5]],
+    ['an unknown duration', 'grezzo.h264', [1]],
+  ])('refuses cut points with %s before running ffmpeg', async (_, name, times) => {
+    if (!existsSync(at('grezzo.h264'))) ffmpeg([...picture('64x48', 2), '-c:v', 'libx264', '-f', 'h264', at('grezzo.h264')]);
+    const recorder = new RecordingTransport(driver);
+    const outputDir = at(`fuori ${name} ${times.join(' ')}`);
+    const split = splitFile(createSystemBridge(recorder), at(name), options({ mode: 'times', times, outputDir }), context());
+    await expect(split).rejects.toThrow(/^Indica almeno un punto di taglio$/);
+    expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
+  });
+
+  it('leaves control characters out of CUE tags', async () => {
+    const cueFile = at('cue', 'controlli.cue');
+    const sheet = 'PERFORMER "Grup\u0007po"\nTITLE "Al\u001bbum"\nTRACK 01 AUDIO\n  TITLE "Uno\u0000Due"\n  INDEX 01 00:00:00\n' +
+      'TRACK 02 AUDIO\n  PERFORMER "\u0000"\n  INDEX 01 00:04:00\n';
+    writeFileSync(cueFile, sheet);
+    const outputDir = at('cue', 'controlli');
+    const outputs = await splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    expect(outputs.map((path) => path.slice(outputDir.length + 1))).toEqual(['disco - parti/01 - Uno_Due.flac', 'disco - parti/02 - Traccia 2.flac']);
+    expect(tagsOf(outputs[0])).toMatchObject({ title: 'UnoDue', artist: 'Gruppo', album: 'Album', track: '1/2' });
+    expect(tagsOf(outputs[1])).toMatchObject({ artist: 'Gruppo', album: 'Album', track: '2/2' });
+  });
+
+  it('refuses a CUE file too large to be a sheet before reading it', async () => {
+    const cueFile = at('cue', 'enorme.cue');
+    writeFileSync(cueFile, '');
+    truncateSync(cueFile, CUE_SIZE_LIMIT + 1024 * 1024);
+    const recorder = new RecordingTransport(driver);
+    const outputDir = at('cue', 'enorme');
+    const split = splitFile(createSystemBridge(recorder), at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    await expect(split).rejects.toThrow(`${cueFile}: il file è troppo grande per un file CUE (5.0 MB, al massimo 4.0 MB)`);
+    expect(recorder.callsOf('fs_read_bytes')).toEqual([]);
+    expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
   });
 
   it('a split that fails takes its parts folder back, and leaves the source alone', async () => {

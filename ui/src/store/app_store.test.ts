@@ -419,6 +419,27 @@ describe('tool jobs', () => {
     expect(store.getState().toolJobs[0]).toMatchObject({ id: failed, job: { status: 'error', progress: 0, error: 'Nessun file' } });
   });
 
+  it('a job labelled by its output shows the name it wrote once done, and keeps the chosen one otherwise', async () => {
+    const written = { merge: ['/out/a (1).mp4'], slideshow: ['/out/b.mp4', '/out/c.mp4'] };
+    const { store, services } = createHarness({
+      engines: {
+        merge: async () => written.merge,
+        slideshow: async () => written.slideshow,
+        tts: async () => {
+          throw new Error('Voce mancante');
+        },
+      },
+    });
+    await store.start();
+    const renamed = store.queueToolJob('merge', 'a.mp4', (id) => services.merge(id, {}), { labelIsOutput: true });
+    const many = store.queueToolJob('slideshow', 'b.mp4', (id) => services.slideshow(id, {}), { labelIsOutput: true });
+    const failed = store.queueToolJob('tts', 'd.wav', (id) => services.tts(id, {}), { labelIsOutput: true });
+    expect(store.getState().toolJobs.find((entry) => entry.id === renamed)?.label).toBe('a.mp4');
+    await settle();
+    const labels = Object.fromEntries(store.getState().toolJobs.map((entry) => [entry.id, [entry.job.status, entry.label]]));
+    expect(labels).toEqual({ [renamed]: ['done', 'a (1).mp4'], [many]: ['done', 'b.mp4'], [failed]: ['error', 'd.wav'] });
+  });
+
   it('runToolJob reports progress, ends done or error, and ignores reports after the end', async () => {
     const { store } = createHarness();
     let report!: (fraction: number, message?: string) => void;

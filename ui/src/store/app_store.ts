@@ -1,6 +1,7 @@
 import { errorText } from '../bridge/errors';
 import type { JobState } from '../queue/job_types';
 import { kindOf } from '../services/kinds';
+import { fileName } from '../shared/paths';
 import type { ServiceLayer } from '../services/service_layer';
 import type { ConversionPreset, UserPreset } from '../services/presets/conversion_preset';
 import {
@@ -53,6 +54,11 @@ const NOT_IN_USER_PRESETS = [
   'subtitleFile',
   'metadata',
 ] as const;
+
+function toolJobLabel(entry: ToolJob, patch: Partial<JobState>): string {
+  const written = patch.status === 'done' && patch.outputs?.length === 1 ? patch.outputs[0] : null;
+  return entry.labelIsOutput && written !== null ? fileName(written) : entry.label;
+}
 
 export type AppStore = ReturnType<typeof createAppStore>;
 
@@ -139,7 +145,9 @@ export function createAppStore(services: StoreServices) {
         : latest.items,
       toolJobs: inTools
         ? latest.toolJobs.map((entry) =>
-            entry.id === patch.id ? { ...entry, job: { ...entry.job, ...patch } } : entry,
+            entry.id === patch.id
+              ? { ...entry, label: toolJobLabel(entry, patch), job: { ...entry.job, ...patch } }
+              : entry,
           )
         : latest.toolJobs,
     }));
@@ -204,13 +212,25 @@ export function createAppStore(services: StoreServices) {
     return added;
   }
 
+  /**
+   * Queues a tool job shown under `label`. With `labelIsOutput` the label is the name chosen for
+   * the output, which the engine may have to number to overwrite nothing: the finished job then
+   * shows the name it wrote.
+   */
   function queueToolJob(
     type: ToolType,
     label: string,
     submit: (id: string) => Promise<unknown>,
+    { labelIsOutput = false }: { labelIsOutput?: boolean } = {},
   ): string {
     const id = `${type}:${newId()}`;
-    const entry: ToolJob = { id, type, label, job: { id, status: 'queued', progress: 0 } };
+    const entry: ToolJob = {
+      id,
+      type,
+      label,
+      ...(labelIsOutput ? { labelIsOutput } : {}),
+      job: { id, status: 'queued', progress: 0 },
+    };
     setState((current) => ({ toolJobs: [entry, ...current.toolJobs] }));
     new Promise((resolve) => resolve(submit(id))).catch((failure: unknown) => {
       updateJob({ id, status: 'error', progress: 0, error: errorText(failure) });

@@ -61,6 +61,8 @@ export interface ToolJob {
   id: string;
   type: ToolType;
   label: string;
+  /** The label names the job's one output: once done, it names the file actually written. */
+  labelIsOutput?: boolean;
   job: JobState;
 }
 

@@ -48,18 +48,19 @@ export function parseCueSheet(text: string): CueSheet {
   return sheet;
 }
 
-// Windows-1252 differs from Latin-1 only in 0x80–0x9F. Written out here because some
-// TextDecoder builds (Node's, among others) decode that range as Latin-1 control characters.
+// Windows-1252 differs from Latin-1 only in 0x80–0x9F. Some TextDecoder builds (Node's, among
+// others) decode that range as Latin-1 control characters: those are mapped afterwards. The five
+// bytes that windows-1252 leaves undefined stay control characters in every build.
 const CP1252_HIGH =
   '\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f' +
   '\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178';
 
+const LATIN1_IN_PLACE_OF_CP1252 = /[\u0080\u0082-\u008c\u008e\u0091-\u009c\u009e\u009f]/g;
+
 function decodeWindows1252(bytes: Uint8Array): string {
-  let text = '';
-  for (const byte of bytes) {
-    text += byte >= 0x80 && byte <= 0x9f ? CP1252_HIGH[byte - 0x80] : String.fromCharCode(byte);
-  }
-  return text;
+  return new TextDecoder('windows-1252')
+    .decode(bytes)
+    .replace(LATIN1_IN_PLACE_OF_CP1252, (character) => CP1252_HIGH[character.charCodeAt(0) - 0x80]);
 }
 
 /** UTF-8 (a byte-order mark dropped), or windows-1252 when the bytes are not valid UTF-8. */

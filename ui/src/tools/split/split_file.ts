@@ -4,6 +4,7 @@ import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
 import type { MediaInfo } from '../../services/media_info';
+import { formatSize } from '../../shared/format';
 import { extensionOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
@@ -11,7 +12,8 @@ import { WrittenFiles } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
-import { trackFileName } from './track_names';
+import { cutPointsWithin } from './cut_points';
+import { tagValue, trackFileName } from './track_names';
 
 export type SplitMode = 'duration' | 'times' | 'cue';
 
@@ -27,6 +29,12 @@ export interface SplitOptions {
 export const NO_CUE_FILE_TEXT = 'Seleziona un file CUE';
 export const NO_TRACKS_TEXT = 'Il file CUE non contiene tracce';
 export const NO_CUT_POINTS_TEXT = 'Indica almeno un punto di taglio';
+
+/**
+ * The largest CUE sheet read. A sheet of 99 tracks is a few kilobytes; a larger file is not a
+ * sheet, and decoding it would hold the page's thread for long.
+ */
+export const CUE_SIZE_LIMIT = 4 * 1024 * 1024;
 
 const CUE_COPY_FORMATS = new Set(['mp3', 'flac', 'm4a', 'ogg', 'opus']);
 
@@ -64,6 +72,12 @@ interface Target {
 }
 
 async function readCueSheet(bridge: SystemBridge, cueFile: string): Promise<CueSheet> {
+  const size = await bridge.fileSize(cueFile);
+  if (size > CUE_SIZE_LIMIT) {
+    throw new Error(
+      `${cueFile}: il file è troppo grande per un file CUE (${formatSize(size)}, al massimo ${formatSize(CUE_SIZE_LIMIT)})`,
+    );
+  }
   return parseCueSheet(decodeCueBytes(await bridge.readBytes(cueFile)));
 }
 
@@ -92,12 +106,14 @@ async function splitByCue(
     // Two tracks of a sheet may carry the same number and title: each gets its own file.
     const name = trackFileName(track.number, track.title, format);
     const output = written.claim(await uniquePath(joinPath(folder, name), bridge));
-    const performer = track.performer || sheet.performer;
+    const title = tagValue(track.title);
+    const performer = tagValue(track.performer) || tagValue(sheet.performer);
+    const album = tagValue(sheet.album);
     const tags = [
       '-metadata', `track=${track.number}/${tracks.length}`,
-      ...(track.title ? ['-metadata', `title=${track.title}`] : []),
+      ...(title ? ['-metadata', `title=${title}`] : []),
       ...(performer ? ['-metadata', `artist=${performer}`] : []),
-      ...(sheet.album ? ['-metadata', `album=${sheet.album}`] : []),
+      ...(album ? ['-metadata', `album=${album}`] : []),
     ];
     const length = Math.max(0.001, end - start);
     const whole = duration === 0 ? 1 : duration;
@@ -132,8 +148,8 @@ async function splitIntoSegments(
   let segmentOption: string[];
   let keyFrames: string;
   if (options.mode === 'times') {
-    if (times.length === 0) throw new Error(NO_CUT_POINTS_TEXT);
-    const inside = times.filter((t) => t > 0 && t < duration).sort((a, b) => a - b);
+    const inside = cutPointsWithin(times, duration);
+    if (inside.length === 0) throw new Error(NO_CUT_POINTS_TEXT);
     segmentOption = ['-segment_times', inside.map(fixed3).join(',')];
     keyFrames = times.map(fixed3).join(',');
   } else {

@@ -1,7 +1,7 @@
 // CUE sheets read into tracks, their bytes decoded, and the track file names made from them.
 import { describe, expect, it } from 'vitest';
 import { decodeCueBytes, parseCueSheet } from './cue_sheet';
-import { trackFileName } from './track_names';
+import { tagValue, trackFileName } from './track_names';
 
 describe('CUE sheets', () => {
   it('reads the album, performers, titles and INDEX 01 starts, in any letter case', () => {
@@ -27,6 +27,8 @@ describe('CUE sheets', () => {
     ['UTF-8', new Uint8Array([0x43, 0x61, 0x66, 0x66, 0xc3, 0xa8]), 'Caffè'],
     ['UTF-8 with a byte-order mark', new Uint8Array([0xef, 0xbb, 0xbf, 0xc3, 0xa8]), 'è'],
     ['windows-1252', new Uint8Array([0x43, 0x61, 0x66, 0x66, 0xe8, 0x80]), 'Caffè€'],
+    ['windows-1252 at both ends of its own range', new Uint8Array([0x80, 0x82, 0x8c, 0x8e, 0x91, 0x9c, 0x9e, 0x9f, 0xff]), '€‚ŒŽ‘œžŸÿ'],
+    ['windows-1252 bytes it leaves undefined', new Uint8Array([0xe8, 0x81, 0x8d, 0x8f, 0x90, 0x9d]), 'è\u0081\u008d\u008f\u0090\u009d'],
   ])('decodes %s', (_, bytes, text) => {
     expect(decodeCueBytes(bytes)).toBe(text);
   });
@@ -44,6 +46,16 @@ describe('track file names', () => {
     [123, 'x'.repeat(200), 'm4a', `123 - ${'x'.repeat(120)}.m4a`],
   ])('track %i titled %j gives %s', (number, title, extension, name) => {
     expect(trackFileName(number, title, extension)).toBe(name);
+  });
+
+  it.each([
+    ['Uno\u0000Due', 'UnoDue'],
+    [' \u0007Caffè\t\r\n', 'Caffè'],
+    ['\u0000', ''],
+    [undefined, ''],
+    ['Rock/Pop: Live?', 'Rock/Pop: Live?'],
+  ])('tags %j as %j', (value, tag) => {
+    expect(tagValue(value)).toBe(tag);
   });
 
   it('keeps a name of long letters within 255 bytes, with room for a number', () => {

@@ -1,7 +1,9 @@
-// File names of CUE tracks: "<NN> - <title>.<ext>", safe for any file system the user may copy
-// them to, and never too long for Linux (255 bytes a name).
+// What CUE tracks are written as: file names "<NN> - <title>.<ext>", safe for any file system the
+// user may copy them to and never too long for Linux (255 bytes a name), and their tags' values.
 // eslint-disable-next-line no-control-regex -- control characters are what is replaced
 const UNSAFE = /[<>:"/\\|?*\u0000-\u001f]/g;
+// eslint-disable-next-line no-control-regex -- control characters are what is removed
+const CONTROL = /[\u0000-\u001f]/g;
 const MAX_CHARACTERS = 120;
 const MAX_NAME_BYTES = 255;
 // Room left for the " (9999)" that `uniquePath` may add before the extension.
@@ -16,6 +18,11 @@ function bytesOf(text: string): number {
 /** The title with unsafe characters replaced, trimmed and cut to 120 characters. */
 export function safeTitle(title: string): string {
   return Array.from(title.replace(UNSAFE, '_').trim()).slice(0, MAX_CHARACTERS).join('');
+}
+
+/** A title or performer fit to pass as a tag: a control character (a NUL above all) can't be. */
+export function tagValue(value: string | undefined): string {
+  return (value ?? '').replace(CONTROL, '').trim();
 }
 
 /** The whole file name of a track; an empty title falls back to "Traccia <number>". */

@@ -41,7 +41,9 @@ export function MergeView() {
     const output = await services.saveAs(defaultPath, [{ name: format.toUpperCase(), extensions: [format] }]);
     if (!output) return;
     const options = { files, output, reencode };
-    store.queueToolJob('merge', fileName(output), (id) => services.merge(id, options));
+    store.queueToolJob('merge', fileName(output), (id) => services.merge(id, options), {
+      labelIsOutput: true,
+    });
   };
 
   return (

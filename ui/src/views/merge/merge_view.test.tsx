@@ -31,6 +31,17 @@ describe('merge view', () => {
     expect(app.store.getState().toolJobs[0]).toMatchObject({ type: 'merge', label: 'insieme.mkv' });
   });
 
+  it('names the job after the file written when the chosen one was taken', async () => {
+    const { app, merge } = await withFiles(['/v/a.mp4', '/v/b.mp4']);
+    await act(() => app.store.start());
+    merge.mockImplementation(async () => ['/out/insieme (1).mp4']);
+    app.transport.saveAnswer = '/out/insieme.mp4';
+    fireEvent.click(screen.getByText('Unisci 2 file'));
+    await act(settle);
+    expect(app.store.getState().toolJobs[0]).toMatchObject({ label: 'insieme (1).mp4', job: { status: 'done' } });
+    expect(screen.getByText('insieme (1).mp4')).toBeTruthy();
+  });
+
   it('warns about unlike files without re-encoding, and starts nothing when the dialog is cancelled', async () => {
     const { app, merge } = await withFiles(['/v/a.mp4', '/v/b.mp4'], {
       '/v/a.mp4': H264,

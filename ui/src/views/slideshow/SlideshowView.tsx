@@ -35,7 +35,9 @@ export function SlideshowView() {
       fade,
       output,
     };
-    store.queueToolJob('slideshow', fileName(output), (id) => services.slideshow(id, options));
+    store.queueToolJob('slideshow', fileName(output), (id) => services.slideshow(id, options), {
+      labelIsOutput: true,
+    });
   };
 
   return (

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import type { MediaInfo } from '../../services/media_info';
 import { formatDuration } from '../../shared/format';
 import { fileName } from '../../shared/paths';
+import { cutPointsWithin } from '../../tools/split/cut_points';
 import { useApp } from '../app_context';
 import { AUDIO_AND_VIDEO_FILTER, isAudioOrVideo } from '../shell/file_filters';
 import { ToolLayout } from '../shell/ToolLayout';
@@ -10,7 +11,7 @@ import { FilePicker } from '../widgets/FilePicker';
 import { FolderPicker } from '../widgets/FolderPicker';
 import { NumberField } from '../widgets/NumberField';
 import { Toggle } from '../widgets/Toggle';
-import { parseCutPoints, partCount } from './split_texts';
+import { cutPointsProblem, parseCutPoints, partCount, splitButtonText } from './split_texts';
 
 type Mode = 'duration' | 'times' | 'cue';
 
@@ -47,7 +48,10 @@ export function SplitView() {
 
   const cutPoints = parseCutPoints(cutText);
   const parts = partCount(mode, probe?.duration, seconds, cutPoints);
-  const ready = file !== null && !(mode === 'cue' && !cueFile) && !(mode === 'times' && cutPoints.length === 0);
+  // A point counts once the probed duration places it inside the file.
+  const usablePoints = cutPointsWithin(cutPoints, probe?.duration);
+  const pointsProblem = mode === 'times' ? cutPointsProblem(probe, cutPoints) : null;
+  const ready = file !== null && !(mode === 'cue' && !cueFile) && !(mode === 'times' && usablePoints.length === 0);
 
   const start = () => {
     if (!file) return;
@@ -69,7 +73,7 @@ export function SplitView() {
       intro="Divide un file in più parti per durata, in punti precisi o seguendo un file CUE."
       actions={
         <button type="button" className="btn primary" disabled={!ready} onClick={start}>
-          Dividi{parts !== null ? ` in ${parts} parti` : ''}
+          {splitButtonText(parts)}
         </button>
       }
     >
@@ -99,6 +103,7 @@ export function SplitView() {
           <input type="text" value={cutText} placeholder="1:30, 4:05" onChange={(event) => setCutText(event.target.value)} />
         </Field>
       ) : null}
+      {pointsProblem ? <p className="warn">{pointsProblem}</p> : null}
       {mode === 'cue' ? (
         <FilePicker
           label="Trascina qui il file .cue"

@@ -44,7 +44,9 @@ export function TtsView() {
     ]);
     if (!output) return;
     const options: SpeakOptions = { ...chosen, output };
-    store.queueToolJob('tts', fileName(output), (id) => services.tts(id, { ...options }));
+    store.queueToolJob('tts', fileName(output), (id) => services.tts(id, { ...options }), {
+      labelIsOutput: true,
+    });
   };
 
   return (
