@@ -158,9 +158,14 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   char detail[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(curl, CURLOPT_URL, transfer.address.c_str());
+  // Without this restriction no download starts: a redirect could otherwise go anywhere.
   const char* protocols = allowed_protocols(transfer.address);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (const CURLcode refused = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+      refused != CURLE_OK)
+    return failed_download(transfer, refused, "");
+  if (const CURLcode refused = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+      refused != CURLE_OK)
+    return failed_download(transfer, refused, "");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
