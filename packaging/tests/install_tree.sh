@@ -48,7 +48,10 @@ done
 
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
-desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $id.desktop"
+# Hints (such as more than one main category) exit 0 but still count: the entry must be clean.
+if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || [ -s "$work/desktop.log" ]; then
+  fail "desktop-file-validate reports on $id.desktop: $(cat "$work/desktop.log")"
+fi
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli rejects $id.metainfo.xml: $(cat "$work/appstream.log")"
 entry() { sed -n "s/^$1=//p" "$desktop"; }

@@ -1,7 +1,7 @@
 // The interface in the real window: the shell with its sidebar, settings that survive a restart,
-// and files probed into the store.
+// files probed into the store, and labels that stay whole at the smallest window size.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
@@ -123,4 +123,67 @@ it("probes files given to window.__morfanto.addFiles into the store", async () =
   // An MP4 holding only audio is audio once probed, and gets the default audio preset.
   expect(speech.info).toMatchObject({ kind: "audio", streams: [{ type: "audio", codec: "aac" }] });
   expect(speech.settings.presetId).toBe("mp3");
+});
+
+it("at the smallest window size no label is cut: the Convert view's rows and bar, a tool job's error", async () => {
+  const app = await start();
+  const clip = join(app.home, "gita.mp4");
+  execFileSync("ffmpeg", ["-hide_banner", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip]);
+  const copy = join(app.home, "gita (copia).mp4");
+  copyFileSync(clip, copy);
+  // A long preset name with trim, crop and rotation beside it; a finished row, so that the bar
+  // shows "Rimuovi completati".
+  await app.page(
+    `await window.__morfanto.addFiles(args);
+     window.__morfanto.setState((s) => ({ items: s.items.map((item, i) => i === 0
+       ? { ...item, settings: { ...item.settings, presetId: "mp4-hevc", trimStart: 1, trimEnd: 75,
+           crop: { x: 0, y: 0, w: 100, h: 100 }, rotate: 90 } }
+       : { ...item, job: { id: item.id + ":1", status: "done", progress: 1, outputs: [args[0]] } }) }));`,
+    clip,
+    copy,
+  );
+  await app.driver.manage().window().setRect({ width: 980, height: 640 });
+  await until("the smallest window", async () => ((await app.page<number>("return innerWidth;")) <= 980 ? true : undefined), 30_000);
+
+  type Check = { checked: number; problems: string[] };
+  const convert = await app.page<Check>(
+    `const problems = [];
+     const column = document.querySelector(".main-col").getBoundingClientRect();
+     const name = (el) => el.className + " '" + el.textContent + "'";
+     const labels = document.querySelectorAll(".queue .chip, .queue .edits, .queue .row-meta, .queue .row-status, " +
+       ".queue button, .toolbar .btn, .statusbar > span, .statusbar-dest > span, .statusbar .dirpath, .statusbar button");
+     for (const el of labels) {
+       const box = el.getBoundingClientRect();
+       if (el.scrollWidth > el.clientWidth) problems.push("cut: " + name(el));
+       if (box.left < column.left - 0.5 || box.right > column.right + 0.5) problems.push("outside the column: " + name(el));
+     }
+     for (const row of document.querySelectorAll(".queue .row")) {
+       const chip = row.querySelector(".chip").getBoundingClientRect();
+       const edits = row.querySelector(".edits")?.getBoundingClientRect();
+       if (edits && chip.left < edits.right && edits.left < chip.right && chip.top < edits.bottom && edits.top < chip.bottom)
+         problems.push("the edits overlap the chip");
+     }
+     return { checked: labels.length, problems };`,
+  );
+  expect(convert.problems).toEqual([]);
+  expect(convert.checked).toBeGreaterThanOrEqual(15);
+  expect(await app.driver.findElement(By.css(".queue .edits")).getText()).toBe("0:01–1:15 · ritaglio · 90°");
+
+  // A tool job's error is shown whole, wrapped in its card.
+  const error = "Download del modello non riuscito: Could not resolve host: huggingface.co. Scarica a mano il file " +
+    "ggml-small.bin da https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-small.bin e mettilo nella " +
+    "cartella /home/utente/.local/share/modelli";
+  await app.page(
+    `window.__morfanto.setState({ view: "transcribe", toolJobs: [{ id: "transcribe:1", type: "transcribe", label: "voce.wav",
+       job: { id: "transcribe:1", status: "error", progress: 0, error: args[0] } }] });`,
+    error,
+  );
+  await until("the job card", async () => ((await app.driver.findElements(By.css(".tool-job .err"))).length > 0 ? true : undefined), 30_000);
+  const card = await app.page<{ text: string; cut: boolean }>(
+    `const el = document.querySelector(".tool-job .err");
+     const box = el.getBoundingClientRect(), card = document.querySelector(".tool-job").getBoundingClientRect();
+     return { text: el.textContent, cut: el.scrollWidth > el.clientWidth || box.right > card.right };`,
+  );
+  expect(card).toEqual({ text: "Errore: " + error, cut: false });
 });

@@ -116,9 +116,17 @@ TEST(TranscribeCommand, RunsTheRealWhisperCliWithAGeneratedModel) {
 TEST(TranscribeCommand, ABadModelNameFailsBeforeAnythingIsMade) {
   Transcription t;
   DriverClient driver(t.environment);
-  for (const std::string model : {"../../altrove", "tiny/../base", ".tiny", ""}) {
+  const std::string too_long = "Nome del modello troppo lungo: al massimo 64 caratteri";
+  const std::pair<std::string, std::string> cases[] = {
+      {"../../altrove", "Nome del modello non valido: ../../altrove"},
+      {"tiny/../base", "Nome del modello non valido: tiny/../base"},
+      {".tiny", "Nome del modello non valido: .tiny"},
+      {"", "Nome del modello non valido: "},
+      {std::string(5000, 'a'), too_long},  // a plain name, but no model is named so
+  };
+  for (const auto& [model, error] : cases) {
     const Json answer = driver.call("transcribe", transcribe_args("tr-name", t.sound, model));
-    EXPECT_EQ(error_of(answer), "Nome del modello non valido: " + model);
+    EXPECT_EQ(error_of(answer), error);
     EXPECT_TRUE(driver.messages(answer["id"].get<std::string>()).empty());
   }
   EXPECT_TRUE(std::filesystem::is_empty(t.data));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/transcribe/model_download.hpp"
+#include "commands/transcribe/model_transfer.hpp"
 #include "local_http_server.hpp"
 #include "procs/procs.hpp"
 #include "scratch_folder.hpp"
@@ -58,6 +59,12 @@ struct Download {
     return download_model_into(folder.path(), base(), model, id, messages);
   }
 };
+
+// What every failed request adds after the client's text: where to put the file by hand.
+std::string by_hand(const Download& d, const std::string& model) {
+  return ". Scarica a mano il file ggml-" + model + ".bin da " + d.base() + "/ggml-" + model +
+         ".bin e mettilo nella cartella " + d.folder.path();
+}
 
 std::string failure_text(const Result<std::string>& result) {
   if (!result) return result.error().message();
@@ -138,7 +145,7 @@ TEST(ModelDownload, AFailedRequestLeavesNeitherModelNorPartFile) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, HttpResponse>> responses;
-    std::string error;
+    std::string error;  // the client's text
   };
   HttpResponse cut_short{200, body_of(100'000)};
   cut_short.content_length = 300'000;
@@ -147,26 +154,46 @@ TEST(ModelDownload, AFailedRequestLeavesNeitherModelNorPartFile) {
     endless.push_back({i == 0 ? "/resolve/main/ggml-m.bin" : "/giro" + std::to_string(i),
                        HttpResponse::redirect_to("/giro" + std::to_string(i + 1))});
   const Case cases[] = {
-      {"error status",
-       {},
-       "Download del modello non riuscito: The requested URL returned error: 404"},
+      {"error status", {}, "The requested URL returned error: 404"},
       {"server error",
        {{"/resolve/main/ggml-m.bin", HttpResponse(500, "guasto")}},
-       "Download del modello non riuscito: The requested URL returned error: 500"},
+       "The requested URL returned error: 500"},
       {"body shorter than its Content-Length",
        {{"/resolve/main/ggml-m.bin", cut_short}},
-       "Download del modello non riuscito: transfer closed with 200000 bytes remaining to read"},
-      {"more than 5 redirects", endless,
-       "Download del modello non riuscito: Maximum (5) redirects followed"},
+       "transfer closed with 200000 bytes remaining to read"},
+      {"more than 5 redirects", endless, "Maximum (5) redirects followed"},
+      // Redirects stay on the web: a local file or another protocol is never fetched.
+      {"redirect to a local file",
+       {{"/resolve/main/ggml-m.bin", HttpResponse::redirect_to("file:///etc/hostname")}},
+       "Protocol \"file\" not supported or disabled in libcurl"},
+      {"redirect to ftp",
+       {{"/resolve/main/ggml-m.bin", HttpResponse::redirect_to("ftp://127.0.0.1/ggml-m.bin")}},
+       "Protocol \"ftp\" not supported or disabled in libcurl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Download d;
     for (const auto& [path, response] : c.responses) d.server.serve(path, response);
-    EXPECT_EQ(failure_text(d.run("m", "dl-fail")), c.error);
+    // Left by an earlier download whose write failed: a failed request removes it too.
+    test::write_file(d.model_file("m") + ".part", "resti");
+    EXPECT_EQ(failure_text(d.run("m", "dl-fail")),
+              "Download del modello non riuscito: " + c.error + by_hand(d, "m"));
     EXPECT_FALSE(has_entry(d.model_file("m")));
     EXPECT_FALSE(has_entry(d.model_file("m") + ".part"));
   }
+}
+
+TEST(ModelDownload, OnlyAPlainHttpAddressMayUseHttp) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(model_base_address) + "/ggml-tiny.bin", "https"},
+      {"http://127.0.0.1:8080/resolve/main/ggml-tiny.bin", "http,https"},
+      {"HTTP://127.0.0.1:8080/ggml-tiny.bin", "http,https"},
+      {"huggingface.co/ggml-tiny.bin", "https"},  // libcurl would guess http
+      {"ftp://127.0.0.1/ggml-tiny.bin", "https"},
+      {"httpx://127.0.0.1/ggml-tiny.bin", "https"},
+  };
+  for (const auto& [address, protocols] : cases)
+    EXPECT_EQ(allowed_protocols(address), protocols) << address;
 }
 
 TEST(ModelDownload, AModelThatIsPresentIsUsedWithoutARequest) {
@@ -183,12 +210,19 @@ TEST(ModelDownload, ANameThatIsNotAPlainFileNameFailsBeforeAnyRequest) {
   for (const std::string model : {"", ".", "..", ".nascosto", "../../fuori", "a/b", "a b",
                                   "tiny?x=1", "tiny#", "tiny%2f", "modèllo", "a\\b"}) {
     EXPECT_EQ(failure_text(d.run(model, "dl-name")), "Nome del modello non valido: " + model);
-    EXPECT_FALSE(is_valid_model_name(model)) << model;
+    EXPECT_FALSE(check_model_name(model).ok()) << model;
   }
-  for (const std::string model : {"tiny", "tiny.en", "large-v3", "medium_q5.1", "X"})
-    EXPECT_TRUE(is_valid_model_name(model)) << model;
+  const std::string too_long = "Nome del modello troppo lungo: al massimo 64 caratteri";
+  for (const std::string& model :
+       {std::string(65, 'a'), std::string(5000, 'a'), std::string(70, '/')})
+    EXPECT_EQ(failure_text(d.run(model, "dl-name")), too_long) << model.size();
+  for (const std::string& model :
+       std::vector<std::string>{"tiny", "tiny.en", "large-v3", "medium_q5.1", "X",
+                                "large-v3-turbo-q5_0", std::string(64, 'a')})
+    EXPECT_TRUE(check_model_name(model).ok()) << model;
   EXPECT_TRUE(std::filesystem::is_empty(d.folder.path()));
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-.bin"), 0);
+  EXPECT_EQ(d.server.requests("/resolve/main/ggml-" + std::string(5000, 'a') + ".bin"), 0);
 }
 
 TEST(ModelDownload, StopEndsAStalledTransferAndDeletesThePartFile) {

@@ -38,7 +38,7 @@ std::shared_ptr<std::timed_mutex> lock_for(const std::string& target) {
 Result<std::string> download_model_into(const std::string& folder, std::string_view base_address,
                                         const std::string& model, const procs::JobId& id,
                                         Channel& progress) {
-  if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
+  if (Status name = check_model_name(model); !name) return std::move(name).error();
   const std::string target = join_path(folder, "ggml-" + model + ".bin");
   if (exists(target)) return target;
 
@@ -62,7 +62,7 @@ Result<std::string> download_model_into(const std::string& folder, std::string_v
 
 Result<std::string> download_model(const std::string& model, const procs::JobId& id,
                                    Channel& progress) {
-  if (!is_valid_model_name(model)) return Error("Nome del modello non valido: " + model);
+  if (Status name = check_model_name(model); !name) return std::move(name).error();
   CommandResult data = files::data_dir();
   if (auto* failure = std::get_if<Error>(&data)) return std::move(*failure);
   const std::string folder = join_path(std::get<Json>(data).get<std::string>(), "modelli");

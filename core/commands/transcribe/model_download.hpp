@@ -2,10 +2,12 @@
 // on first use.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "common/result.hpp"
 #include "dispatch/call.hpp"
 #include "dispatch/command.hpp"
 #include "procs/procs.hpp"
@@ -16,9 +18,12 @@ namespace morfanto::commands::transcribe {
 inline constexpr std::string_view model_base_address =
     "https://huggingface.co/ggerganov/whisper.cpp/resolve/main";
 
-// A model name becomes part of an address and of a file name: only ASCII letters, digits, ".",
-// "_" and "-" are accepted, not starting with ".".
-bool is_valid_model_name(std::string_view model);
+// whisper.cpp's names are under 32 characters ("large-v3-turbo-q5_0"); the cap leaves room.
+inline constexpr std::size_t kMaxModelNameLength = 64;
+
+// A model name becomes part of an address and of a file name: at most kMaxModelNameLength ASCII
+// letters, digits, ".", "_" and "-", not starting with ".". The error says which rule failed.
+Status check_model_name(std::string_view model);
 
 // The path of the model's file, downloading it from the built-in address when it is missing.
 // Sends download progress on the channel; stops with "Annullato" when the job is cancelled.

@@ -2,14 +2,19 @@
 
 namespace morfanto::commands::transcribe {
 
-bool is_valid_model_name(std::string_view model) {
-  if (model.empty() || model.front() == '.') return false;
+Status check_model_name(std::string_view model) {
+  // Checked first, so that the error never echoes an endless name.
+  if (model.size() > kMaxModelNameLength)
+    return Error("Nome del modello troppo lungo: al massimo " +
+                 std::to_string(kMaxModelNameLength) + " caratteri");
+  bool valid = !model.empty() && model.front() != '.';
   for (const char c : model) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != '.' && c != '_' && c != '-') return false;
+    if (!letter && !digit && c != '.' && c != '_' && c != '-') valid = false;
   }
-  return true;
+  if (!valid) return Error("Nome del modello non valido: " + std::string(model));
+  return Unit{};
 }
 
 }  // namespace morfanto::commands::transcribe

@@ -1,4 +1,5 @@
-// The model download with libcurl: one GET, redirects followed up to 5, 30 s to connect.
+// The model download with libcurl: one GET, redirects followed up to 5 (https only from an https
+// address), 30 s to connect.
 //
 // libcurl calls back from inside curl_easy_perform: the body callback writes each piece to the
 // ".part" file (opened on the first piece, when the final response's size is known) and the
@@ -12,8 +13,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
+#include "common/ascii.hpp"
 #include "common/text.hpp"
 #include "progress.hpp"
 
@@ -124,12 +127,24 @@ int on_transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return 1;  // aborts the transfer
 }
 
-std::string failed_download(CURLcode code, const char* detail) {
+// One line, so that a job's status shows all of it: without a network the user can still fetch
+// the file elsewhere and put it where the transcription looks for it.
+std::string failed_download(const ModelTransfer& transfer, CURLcode code, const char* detail) {
+  const std::filesystem::path target(transfer.target);
   return std::string("Download del modello non riuscito: ") +
-         (detail[0] != '\0' ? detail : curl_easy_strerror(code));
+         (detail[0] != '\0' ? detail : curl_easy_strerror(code)) + ". Scarica a mano il file " +
+         target.filename().string() + " da " + transfer.address + " e mettilo nella cartella " +
+         target.parent_path().string();
 }
 
 }  // namespace
+
+const char* allowed_protocols(std::string_view address) {
+  constexpr std::string_view plain = "http://";
+  const bool http = address.size() >= plain.size() &&
+                    equals_ignoring_ascii_case(address.substr(0, plain.size()), plain);
+  return http ? "http,https" : "https";
+}
 
 // The transfer's error text, if any; libcurl's callbacks and the steps around them speak in texts.
 static std::optional<std::string> transfer_failure(const ModelTransfer& transfer,
@@ -137,12 +152,20 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   if (procs::is_cancelled(transfer.id)) return kCancelled;
   init_curl_once();
   Easy easy;
-  if (easy.handle == nullptr) return failed_download(CURLE_FAILED_INIT, "");
+  if (easy.handle == nullptr) return failed_download(transfer, CURLE_FAILED_INIT, "");
   CURL* curl = easy.handle;
   Download d(transfer, progress, curl);
   char detail[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(curl, CURLOPT_URL, transfer.address.c_str());
+  // Without this restriction no download starts: a redirect could otherwise go anywhere.
+  const char* protocols = allowed_protocols(transfer.address);
+  if (const CURLcode refused = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+      refused != CURLE_OK)
+    return failed_download(transfer, refused, "");
+  if (const CURLcode refused = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+      refused != CURLE_OK)
+    return failed_download(transfer, refused, "");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -174,7 +197,7 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
   if (code != CURLE_OK) {
     // Includes a body that ends before its announced length: never renamed into a model.
     discard_part();
-    return failed_download(code, detail);
+    return failed_download(transfer, code, detail);
   }
   if (d.fd < 0 && !d.open_file()) return d.file_error;  // an empty body
   if (std::optional<std::string> error = d.close_file()) return error;

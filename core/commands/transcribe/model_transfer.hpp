@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.hpp"
 #include "dispatch/call.hpp"
@@ -18,10 +19,15 @@ struct ModelTransfer {
   procs::JobId id;      // checked for cancellation while the transfer runs
 };
 
-// Downloads the model. Progress goes on the
-// channel every 2,000,000 bytes when the size is known. A cancelled, failed or cut-short transfer
-// deletes its ".part" file and never renames it; a failed write or rename leaves it (the next
-// download truncates it).
+// The schemes a transfer from `address` may use, on its first request and on every redirect:
+// "https", or "http,https" when the address itself is plain http (a local server). A redirect
+// never lowers an https download to http, nor goes to another protocol.
+const char* allowed_protocols(std::string_view address);
+
+// Downloads the model. Progress goes on the channel every 2,000,000 bytes when the size is known.
+// A cancelled, failed or cut-short transfer deletes its ".part" file and never renames it; a
+// failed write or rename leaves it (the next download truncates it). A failed request's error
+// also says where to put the file by hand.
 Status transfer_model(const ModelTransfer& transfer, Channel& progress);
 
 }  // namespace morfanto::commands::transcribe

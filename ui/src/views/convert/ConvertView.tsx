@@ -105,8 +105,10 @@ function StatusBar() {
         {active > 0 ? ` · ${active} in corso` : ''}
       </span>
       <div className="spacer" />
-      <span className="muted small">Cartella di destinazione</span>
-      <FolderPicker value={outputDir} onChange={chooseFolder} />
+      <div className="statusbar-dest">
+        <span className="muted small">Cartella di destinazione</span>
+        <FolderPicker value={outputDir} onChange={chooseFolder} />
+      </div>
       {done.length > 0 ? (
         <button
           type="button"
