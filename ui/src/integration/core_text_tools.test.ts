@@ -59,7 +59,7 @@ describe.skipIf(!driverBuilt)('text tools through the real core', { timeout: 300
     expect(reports).toEqual([[0, 'Immagine 1 di 1']]);
   });
 
-  it('a second image that cannot be read fails the job and leaves no text file', async () => {
+  it('a second image that cannot be read fails the job and keeps the first image\'s text', async () => {
     const good = join(folder, 'buona.png');
     execFileSync('convert', ['-size', '600x120', 'xc:white', '-fill', 'black', '-pointsize', '48', '-font',
       '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '-annotate', '+20+80', 'Ciao', good]);
@@ -68,7 +68,8 @@ describe.skipIf(!driverBuilt)('text tools through the real core', { timeout: 300
       recognizeImages(bridge, { files: [good, join(folder, 'manca.png')], languages: [], outputDir: out },
         recordingContext().context),
     ).rejects.toThrow(/.+/);
-    expect(readdirSync(out)).toEqual([]);
+    expect(readdirSync(out)).toEqual(['buona.txt']);
+    expect(readFileSync(join(out, 'buona.txt'), 'utf8')).toBe('Ciao\n');
   });
 
   it.each([

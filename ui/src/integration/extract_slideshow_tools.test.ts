@@ -1,7 +1,9 @@
 // @vitest-environment node
 // "Estrai tracce" and "Slideshow" for real, through the real core, each output read back with
-// ffprobe.
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+// ffprobe (an attachment compared byte for byte).
+import { spawnSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -18,6 +20,13 @@ let driver: DriverTransport;
 let bridge: SystemBridge;
 
 const at = (...names: string[]) => join(work, ...names);
+
+const FONT = randomBytes(3000);
+
+function packetsOf(path: string): number {
+  const result = spawnSync('ffprobe', ['-v', 'error', '-count_packets', '-show_entries', 'stream=nb_read_packets', '-of', 'csv=p=0', path]);
+  return Number(result.stdout.toString().trim());
+}
 
 function context(reports: [number, string | undefined][] = []): RunContext {
   return { signal: new AbortController().signal, onProgress: (fraction, message) => reports.push([fraction, message]) };
@@ -43,6 +52,14 @@ describe.skipIf(!driverBuilt)('extraction and slideshows through the real core',
       ffmpeg(['-f', 'lavfi', '-i', `testsrc2=size=${size}`, '-frames:v', '1', at(`foto${n}.png`)]);
     }
     ffmpeg([...tone(6, 523), '-c:a', 'flac', at('musica.flac')]);
+    // tempo.mov: 0 video, 1 audio, 2 a timecode data stream.
+    ffmpeg([...picture('64x48', 1, 5), ...tone(1), ...h264(), '-c:a', 'aac', '-timecode', '00:00:00:00', at('tempo.mov')]);
+    // media.mkv: 0 H.264, 1 MJPEG and 2 PNG moving pictures of 5 frames, 3 and 4 attachments.
+    writeFileSync(at('carattere.ttf'), FONT);
+    ffmpeg([...picture('64x48', 1, 5), ...picture('64x48', 1, 5), ...picture('64x48', 1, 5),
+      '-map', '0', '-map', '1', '-map', '2', '-c:v:0', 'libx264', '-c:v:1', 'mjpeg', '-c:v:2', 'png',
+      '-attach', at('carattere.ttf'), '-attach', at('carattere.ttf'), '-metadata:s:t', 'mimetype=font/ttf',
+      '-metadata:s:t:1', 'filename=../fuori/x\u0001y.ttf', at('media.mkv')]);
   }, 300_000);
 
   afterAll(async () => {
@@ -72,7 +89,7 @@ describe.skipIf(!driverBuilt)('extraction and slideshows through the real core',
     expect(ffprobe(cover).streams[0]).toMatchObject({ codec_name: 'mjpeg', width: 64, height: 64 });
   });
 
-  it('a second extraction gets numbered names; a cancelled one removes what it wrote', async () => {
+  it('a second extraction gets numbered names; a cancelled one keeps the stream it finished', async () => {
     const [again] = await extractStreams(bridge, { file: at('film.mp4'), streamIndexes: [2], outputDir: null }, context());
     expect(again).toBe(at('film - sottotitoli 2 (1).srt'));
     // Cancelled as soon as the first stream is saved: the second run never starts.
@@ -82,7 +99,35 @@ describe.skipIf(!driverBuilt)('extraction and slideshows through the real core',
       onProgress: (fraction) => { if (fraction >= 0.5) controller.abort(); },
     });
     await expect(cancelled).rejects.toBeInstanceOf(CancelError);
-    expect(readdirSync(at('annullata'))).toEqual([]);
+    expect(readdirSync(at('annullata'))).toEqual(['film - audio 1 fre.m4a']);
+    expect(codecsOf(at('annullata', 'film - audio 1 fre.m4a'))).toEqual(['audio:aac']);
+  });
+
+  it('an extraction failing on its second stream keeps the first and leaves nothing of the second', async () => {
+    // Matroska takes no data stream: ffmpeg creates the file, then fails on its header.
+    const failed = extractStreams(bridge, { file: at('tempo.mov'), streamIndexes: [1, 2], outputDir: at('fallita') }, context());
+    await expect(failed).rejects.toThrow(/.+/);
+    expect(readdirSync(at('fallita'))).toEqual(['tempo - audio 1.m4a']);
+    expect(codecsOf(at('fallita', 'tempo - audio 1.m4a'))).toEqual(['audio:aac']);
+  });
+
+  it('saves moving MJPEG and PNG pictures whole, in Matroska', async () => {
+    const outputs = await extractStreams(bridge, { file: at('media.mkv'), streamIndexes: [1, 2], outputDir: at('immagini') }, context());
+    expect(outputs).toEqual([at('immagini', 'media - video 1.mkv'), at('immagini', 'media - video 2.mkv')]);
+    expect(outputs.map((path) => codecsOf(path))).toEqual([['video:mjpeg'], ['video:png']]);
+    expect(outputs.map(packetsOf)).toEqual([5, 5]);
+  });
+
+  it('saves each attachment as the file it is, under its own name kept inside the folder', async () => {
+    const folder = at('allegati', 'qui');
+    const outputs = await extractStreams(bridge, { file: at('media.mkv'), streamIndexes: [3, 4], outputDir: folder }, context());
+    expect(outputs).toEqual([join(folder, 'carattere.ttf'), join(folder, '.._fuori_x_y.ttf')]);
+    for (const path of outputs) expect(readFileSync(path).equals(FONT)).toBe(true);
+    expect(readdirSync(at('allegati'))).toEqual(['qui']);
+    // Never over an existing file.
+    const [again] = await extractStreams(bridge, { file: at('media.mkv'), streamIndexes: [3], outputDir: folder }, context());
+    expect(again).toBe(join(folder, 'carattere (1).ttf'));
+    expect(readFileSync(again).equals(FONT)).toBe(true);
   });
 
   const slideshow = (patch: Partial<SlideshowOptions>): SlideshowOptions => ({

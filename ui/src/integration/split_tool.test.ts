@@ -1,6 +1,6 @@
 // @vitest-environment node
 // "Dividi" for real: parts by duration and at cut points, and tracks by CUE sheet, each checked
-// with ffprobe.
+// with ffprobe, and what a split that fails or is cancelled partway keeps.
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -147,6 +147,52 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     await expect(split).rejects.toThrow(`${cueFile}: il file è troppo grande per un file CUE (5.0 MB, al massimo 4.0 MB)`);
     expect(recorder.callsOf('fs_read_bytes')).toEqual([]);
     expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
+  });
+
+  /**
+   * The real core, but ffmpeg run number `failing` (from 1) ends in a failure once it has written
+   * its output, or, with `cancel`, is cancelled as it starts.
+   */
+  function failingRun(failing: number, cancel?: AbortController): SystemBridge {
+    let runs = 0;
+    return {
+      ...bridge,
+      ffmpeg: async (args, runOptions) => {
+        const last = ++runs === failing;
+        if (last) cancel?.abort();
+        await bridge.ffmpeg(args, runOptions);
+        if (last) throw new Error('No space left on device');
+      },
+    };
+  }
+
+  it.each([
+    ['fails after writing track 3', () => {
+      const runContext = context();
+      return { core: failingRun(3), runContext, failure: 'No space left on device' };
+    }],
+    ['is cancelled as track 3 starts', () => {
+      const controller = new AbortController();
+      const runContext: RunContext = { signal: controller.signal, onProgress: () => undefined };
+      return { core: failingRun(3, controller), runContext, failure: 'Annullato' };
+    }],
+  ])('a CUE split that %s keeps tracks 1 and 2 in their folder and nothing of track 3', async (name, make) => {
+    const cueFile = at('cue', 'tre tracce.cue');
+    writeFileSync(cueFile, SHEET);
+    const outputDir = at('cue', name);
+    const { core, runContext, failure } = make();
+    await expect(splitFile(core, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), runContext))
+      .rejects.toThrow(failure);
+    const folder = join(outputDir, 'disco - parti');
+    expect(readdirSync(folder).sort()).toEqual(['01 - Caffè.flac', '02 - Rock_Pop_ Live_.flac']);
+    for (const track of readdirSync(folder)) expect(Math.round(durationOf(join(folder, track)) * 10) / 10).toBe(3);
+  });
+
+  it('a split into parts that fails keeps the finished parts and removes the one being written', async () => {
+    const outputDir = at('parti-fallite');
+    await expect(splitFile(failingRun(1), at('film.mp4'), options({ segmentSeconds: 2, outputDir }), context()))
+      .rejects.toThrow('No space left on device');
+    expect(readdirSync(join(outputDir, 'film - parti'))).toEqual(['film_000.mp4', 'film_001.mp4']);
   });
 
   it('a split that fails takes its parts folder back, and leaves the source alone', async () => {

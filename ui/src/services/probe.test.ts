@@ -105,6 +105,12 @@ describe('probeFile', () => {
     expect(info.streams[1].fps).toBeUndefined();
   });
 
+  it('reads an attachment\'s own file name', async () => {
+    const font = { index: 2, codec_type: 'attachment', codec_name: 'ttf', tags: { filename: 'Sans.ttf', mimetype: 'font/ttf' } };
+    const info = await probeWith('/v/film.mkv', { streams: [h264, aac, font], format }).info;
+    expect(info.streams[2]).toEqual({ index: 2, type: 'attachment', codec: 'ttf', fileName: 'Sans.ttf', isCover: false });
+  });
+
   it('never gives an image a duration', async () => {
     const png = { index: 0, codec_type: 'video', codec_name: 'png', width: 64, height: 48 };
     const info = await probeWith('/i/a.png', { streams: [png], format: { duration: '0.04' } }).info;

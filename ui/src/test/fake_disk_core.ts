@@ -1,5 +1,6 @@
 // A fake core over a disk of paths in memory: the file commands the tool engines use (exists,
-// mkdirp, write text, remove, temporary folders). Tests add the tool commands they need.
+// mkdirp, write text, read a folder, remove, temporary folders). Tests add the tool commands they
+// need.
 import { createSystemBridge } from '../bridge/system_bridge';
 import type { RunContext } from '../queue/job_types';
 import { FakeTransport } from './fake_transport';
@@ -17,9 +18,19 @@ export function fakeDiskCore(files: Record<string, string> = {}) {
     })
     .on('fs_write_text', (args) => {
       const path = args.path as string;
-      if (failWrites.has(path)) throw `${path}: Permission denied (os error 13)`;
+      if (failWrites.has(path)) {
+        // Cut short halfway, as on a disk that fills up.
+        disk.set(path, (args.text as string).slice(0, (args.text as string).length / 2));
+        throw `${path}: No space left on device (os error 28)`;
+      }
       disk.set(path, args.text as string);
       return null;
+    })
+    .on('fs_read_dir', (args) => {
+      const prefix = `${args.path as string}/`;
+      return [...disk.keys()]
+        .filter((path) => path.startsWith(prefix) && !path.slice(prefix.length).includes('/'))
+        .map((path) => path.slice(prefix.length));
     })
     .on('fs_remove', (args) => {
       const path = args.path as string;

@@ -1,4 +1,5 @@
-// "Estrai tracce": each chosen stream of a file saved as it is, in the container its codec fits.
+// "Estrai tracce": each chosen stream of a file saved as it is, in the container its codec fits;
+// an attachment saved as the file it is.
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
@@ -6,18 +7,13 @@ import { folderOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { WrittenFiles } from '../outputs/written_files';
 import { fileStem, uniquePath } from '../naming/output_naming';
-import { streamTarget, streamWord } from './stream_targets';
+import { streamFileName } from './stream_names';
+import { extractionArgs } from './stream_targets';
 
 export interface ExtractOptions {
   file: string;
   streamIndexes: number[];
   outputDir: string | null;
-}
-
-// The language tag comes from the file: it must not be able to name another folder.
-function pathSafe(tag: string): string {
-  // eslint-disable-next-line no-control-regex -- control characters are what is replaced
-  return tag.replace(/[/\\\u0000-\u001f]/g, '_');
 }
 
 export async function extractStreams(
@@ -37,23 +33,15 @@ export async function extractStreams(
       const index = streamIndexes[p];
       const stream = info.streams.find((candidate) => candidate.index === index);
       if (!stream) continue;
-      const { extension, codecArgs } = streamTarget(stream);
-      const language = stream.language && stream.language !== 'und' ? ` ${pathSafe(stream.language)}` : '';
-      const name = `${fileStem(file)} - ${streamWord(stream)} ${index}${language}.${extension}`;
+      const name = streamFileName(fileStem(file), stream);
       const output = written.claim(await uniquePath(joinPath(folder, name), bridge));
       const message = `Traccia ${p + 1} di ${count}`;
-      await bridge.ffmpeg(
-        [
-          ...ffmpegPrefix, '-i', file, '-map', `0:${index}`, ...codecArgs,
-          ...(stream.isCover ? ['-frames:v', '1'] : []), output,
-        ],
-        {
-          duration: info.duration,
-          signal: context.signal,
-          onProgress: (fraction) => context.onProgress((p + fraction) / count, message),
-        },
-      );
-      outputs.push(output);
+      await bridge.ffmpeg([...ffmpegPrefix, ...extractionArgs(file, stream, output)], {
+        duration: info.duration,
+        signal: context.signal,
+        onProgress: (fraction) => context.onProgress((p + fraction) / count, message),
+      });
+      outputs.push(written.finished(output));
     }
     return outputs;
   });

@@ -53,11 +53,8 @@ function pictureTarget(codec: string): StreamTarget {
       return { extension: 'webm', codecArgs: COPY };
     case 'prores':
       return { extension: 'mov', codecArgs: COPY };
-    case 'mjpeg':
-      return { extension: 'jpg', codecArgs: COPY };
-    case 'png':
-      return { extension: 'png', codecArgs: COPY };
     default:
+      // Also a moving picture in MJPEG or PNG: an image file holds one frame only.
       return { extension: 'mkv', codecArgs: COPY };
   }
 }
@@ -73,6 +70,20 @@ export function streamTarget(stream: StreamInfo): StreamTarget {
 export function streamWord(stream: StreamInfo): string {
   if (stream.type === 'audio') return 'audio';
   if (stream.type === 'subtitle') return 'sottotitoli';
+  if (stream.type === 'attachment') return 'allegato';
   if (stream.isCover) return 'copertina';
   return 'video';
+}
+
+/**
+ * The ffmpeg arguments, after the common prefix, that save `stream` of `file` as `output`. An
+ * attachment is not a stream of packets: ffmpeg writes it out as the file it is while opening the
+ * input, and the run itself maps it to no output.
+ */
+export function extractionArgs(file: string, stream: StreamInfo, output: string): string[] {
+  const map = ['-map', `0:${stream.index}`];
+  if (stream.type === 'attachment') {
+    return [`-dump_attachment:${stream.index}`, output, '-i', file, ...map, ...COPY, '-f', 'null', '-'];
+  }
+  return ['-i', file, ...map, ...streamTarget(stream).codecArgs, ...(stream.isCover ? ['-frames:v', '1'] : []), output];
 }

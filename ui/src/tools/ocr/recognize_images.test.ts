@@ -1,5 +1,5 @@
 // The recognition engine over a fake core: progress per image, the ".txt" names, the languages,
-// and a job that fails or is cancelled partway.
+// and what a job that fails or is cancelled partway keeps.
 import { describe, expect, it } from 'vitest';
 import { isCancelError } from '../../bridge/errors';
 import { deferred } from '../../test/fake_transport';
@@ -48,7 +48,9 @@ describe('recognizeImages', () => {
     expect(transport.callsOf('ocr')[0].args).toEqual({ path: IMAGES[0], languages: ['ita', 'eng'] });
   });
 
-  it('a failure on one image ends the job with its text and removes the texts already written', async () => {
+  const texts = (disk: Map<string, string>) => [...disk.keys()].filter((path) => path.endsWith('.txt'));
+
+  it('a failure on one image ends the job with its text and keeps the texts already written', async () => {
     const { bridge, transport, disk } = core();
     transport.on('ocr', (args) => {
       if (args.path === '/scan/due.jpg') throw 'Immagine non leggibile: /scan/due.jpg';
@@ -57,11 +59,21 @@ describe('recognizeImages', () => {
     await expect(
       recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, recordingContext().context),
     ).rejects.toThrow('Immagine non leggibile: /scan/due.jpg');
-    expect(disk.has('/scan/pagina uno.txt')).toBe(false);
+    expect(texts(disk)).toEqual(['/scan/pagina uno.txt']);
+    expect(disk.get('/scan/pagina uno.txt')).toBe('testo\n');
     expect(transport.callsOf('ocr')).toHaveLength(2);
   });
 
-  it('a cancellation lets the image under way finish, stops before the next and leaves no text', async () => {
+  it('a text cut short by a failed write is removed, and the earlier texts stay', async () => {
+    const { bridge, disk, failWrites } = core();
+    failWrites.add('/scan/due.txt');
+    await expect(
+      recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, recordingContext().context),
+    ).rejects.toThrow('No space left on device');
+    expect(texts(disk)).toEqual(['/scan/pagina uno.txt']);
+  });
+
+  it('a cancellation during image 2 of 3 lets it finish, keeps both texts and stops before image 3', async () => {
     const { bridge, transport, disk } = core();
     const second = deferred<string>();
     transport.on('ocr', (args) => (args.path === '/scan/due.jpg' ? second.promise : 'testo\n'));
@@ -73,7 +85,9 @@ describe('recognizeImages', () => {
     const failure = await job.catch((error: unknown) => error);
     expect(isCancelError(failure)).toBe(true);
     expect(transport.callsOf('ocr')).toHaveLength(2);
-    expect([...disk.keys()].filter((path) => path.endsWith('.txt'))).toEqual([]);
+    expect(texts(disk)).toEqual(['/scan/pagina uno.txt', '/scan/due.txt']);
+    expect(disk.get('/scan/pagina uno.txt')).toBe('testo\n');
+    expect(disk.get('/scan/due.txt')).toBe('secondo\n');
   });
 
   it('a cancellation during the last image ends the job with all its files', async () => {

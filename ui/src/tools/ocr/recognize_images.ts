@@ -1,6 +1,6 @@
 // One recognition job for a list of images: the text of each image into "<stem>.txt" beside it
 // or in the chosen folder. A recognition under way is not interrupted; a cancellation stops the
-// job before the next image.
+// job before the next image, and the texts already written stay.
 import { CancelError } from '../../bridge/errors';
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
@@ -35,6 +35,7 @@ export function recognizeImages(
       await bridge.mkdirp(destination);
       const output = await files.claim(joinPath(destination, `${fileStem(image)}.txt`));
       await bridge.writeText(output, text);
+      files.finished(output);
       written.push(output);
     }
     return written;

@@ -1,37 +1,54 @@
-// What a tool job has written, so that a failed or cancelled job can take it all back. Only paths
-// the job chose itself are recorded (fresh names from `uniquePath`, folders and temporary folders
-// it made), so clearing never reaches a file that was there before the job started.
+// What a tool job writes, so that a failed or cancelled job leaves no partial file behind while
+// every file it finished stays. Only paths the job chose itself are recorded (fresh names from
+// `uniquePath`, folders it made), so clearing never reaches a file that was there before the job
+// started.
 import type { SystemBridge } from '../../bridge/system_bridge';
 import { releaseNames } from '../naming/output_naming';
 
+export type WrittenFileSystem = Pick<SystemBridge, 'readDir' | 'remove'>;
+
 export class WrittenFiles {
-  private readonly paths: string[] = [];
+  private readonly unfinished = new Set<string>();
+  private readonly folders: string[] = [];
   private readonly names: string[] = [];
 
-  constructor(private readonly bridge: Pick<SystemBridge, 'remove'>) {}
+  constructor(private readonly bridge: WrittenFileSystem) {}
 
-  /** A path this job made (or is about to make), removed again if the job fails. */
-  add(path: string): string {
-    this.paths.push(path);
+  /**
+   * A name from `uniquePath` that this job now writes: removed if the job fails before
+   * `finished` is called for it; released when the job ends.
+   */
+  claim(path: string): string {
+    this.names.push(path);
+    this.unfinished.add(path);
     return path;
   }
 
-  /** A name from `uniquePath` that this job writes: removed on failure, released at the end. */
-  claim(path: string): string {
-    this.names.push(path);
-    return this.add(path);
+  /** The claimed file is complete: it stays whatever happens to the job afterwards. */
+  finished(path: string): string {
+    this.unfinished.delete(path);
+    return path;
   }
 
-  /** Removes everything recorded, newest first; a failed removal is ignored. */
-  async removeAll(): Promise<void> {
-    for (const path of [...this.paths].reverse()) {
+  /** A fresh folder from `uniquePath` that this job makes: a failure removes it only when empty. */
+  claimFolder(path: string): string {
+    this.names.push(path);
+    this.folders.push(path);
+    return path;
+  }
+
+  /** Removes the unfinished files, then the job's folders left empty; failed removals are ignored. */
+  async clearUnfinished(): Promise<void> {
+    for (const path of [...this.unfinished].reverse()) await removeQuietly(this.bridge, path);
+    this.unfinished.clear();
+    for (const folder of [...this.folders].reverse()) {
       try {
-        await this.bridge.remove(path);
+        if ((await this.bridge.readDir(folder)).length === 0) await this.bridge.remove(folder);
       } catch {
-        // The job's own failure is what the user needs to see.
+        // A folder that cannot be read is left as it is.
       }
     }
-    this.paths.length = 0;
+    this.folders.length = 0;
   }
 
   /** Gives the claimed names back to `uniquePath`. */
@@ -41,14 +58,14 @@ export class WrittenFiles {
   }
 
   /**
-   * Runs a job's work: on failure (cancellation included) removes what it wrote and rethrows;
-   * in every case releases the names it held.
+   * Runs a job's work: on failure (cancellation included) clears what it left unfinished and
+   * rethrows; in every case releases the names it held.
    */
   async guard<T>(work: () => Promise<T>): Promise<T> {
     try {
       return await work();
     } catch (failure) {
-      await this.removeAll();
+      await this.clearUnfinished();
       throw failure;
     } finally {
       this.release();

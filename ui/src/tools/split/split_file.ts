@@ -8,7 +8,7 @@ import { formatSize } from '../../shared/format';
 import { extensionOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
-import { WrittenFiles } from '../outputs/written_files';
+import { WrittenFiles, removeQuietly } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
@@ -54,15 +54,28 @@ export async function splitFile(
   const ext = extensionOf(file);
   const written = new WrittenFiles(bridge);
   return written.guard(async () => {
-    const folder = written.claim(await outputFolder(file, 'parti', options.outputDir, bridge));
+    const folder = written.claimFolder(await outputFolder(file, 'parti', options.outputDir, bridge));
     await bridge.mkdirp(folder);
     if (options.mode === 'cue') {
       return splitByCue(bridge, file, options, context, { folder, duration, ext }, written);
     }
-    await splitIntoSegments(bridge, file, info, options, context, { folder, duration, ext });
+    await splitIntoSegments(bridge, file, info, options, context, { folder, duration, ext }).catch(
+      async (failure: unknown) => {
+        await removeLastPart(bridge, folder);
+        throw failure;
+      },
+    );
     const names = [...(await bridge.readDir(folder))].sort();
     return names.map((name) => joinPath(folder, name));
   });
+}
+
+// The segment muxer finishes each part before it opens the next, so after a failed run only the
+// part with the highest number can be incomplete. Names differ only in that number.
+async function removeLastPart(bridge: SystemBridge, folder: string): Promise<void> {
+  const names = await bridge.readDir(folder).catch(() => []);
+  const last = [...names].sort((a, b) => a.length - b.length || (a < b ? -1 : a > b ? 1 : 0)).pop();
+  if (last !== undefined) await removeQuietly(bridge, joinPath(folder, last));
 }
 
 interface Target {
@@ -129,7 +142,7 @@ async function splitByCue(
         onProgress: (fraction) => context.onProgress((start + fraction * length) / whole, message),
       },
     );
-    outputs.push(output);
+    outputs.push(written.finished(output));
   }
   return outputs;
 }

@@ -92,13 +92,14 @@ describe('transcribeFile', () => {
     expect([...disk.keys()]).toEqual(before);
   });
 
-  it('a write that fails removes the formats already written', async () => {
+  it('a write that fails keeps the formats already written and removes the one cut short', async () => {
     const { bridge, disk, failWrites } = core();
     failWrites.add('/voce/intervista.txt');
     await expect(transcribeFile(bridge, options(), recordingContext().context)).rejects.toThrow(
-      'Permission denied',
+      'No space left on device',
     );
-    expect(disk.has('/voce/intervista.srt')).toBe(false);
+    expect(disk.get('/voce/intervista.srt')).toMatch(/^1\n00:00:00,500 --> 00:00:02,000\nBuongiorno\n\n2\n/);
+    expect(disk.has('/voce/intervista.txt')).toBe(false);
     expect(disk.get('/voce/intervista.mp3')).toBe('audio');
   });
 

@@ -40,6 +40,7 @@ export async function transcribeFile(
     for (const format of options.formats) {
       const output = await files.claim(joinPath(destination, `${stem}.${format}`));
       await bridge.writeText(output, transcriptText(format, segments));
+      files.finished(output);
       written.push(output);
     }
     return written;
