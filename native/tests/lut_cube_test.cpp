@@ -195,6 +195,9 @@ TEST(LutLoad, RefusesOversizedFilesAndDevicesUnread) {
 // line comes first: the peak is the file plus the table, not the doubling buffers of growing
 // copies.
 TEST(LutLoad, PeakMemoryIsTheFileAndTheTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones dwarf what is measured";
+#endif
   morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
   const std::string path = folder.file("grande.cube");
   constexpr std::uint64_t kSize = 64;
