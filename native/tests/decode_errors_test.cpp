@@ -82,7 +82,10 @@ TEST(DecodingErrors, MessagesOfTheLibrary) {
        "Format error decoding WebP: ", true},
       {"bad.bmp",
        Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 13, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
-       "Format error decoding BMP: unsupported header size"},
+       "Unsupported BMP variant: unsupported header size"},
+      // A lossless JPEG (SOF3), which libjpeg does not decode, is not damaged.
+      {"lossless.jpg", Bytes{0xff, 0xd8, 0xff, 0xc3, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0},
+       "Unsupported JPEG variant: Unsupported JPEG process: SOF type 0xc3"},
       {"bad.ico", Bytes{0, 0, 1, 0, 0, 0}, "Format error decoding ICO: no images in the icon"},
   };
   for (const auto& c : cases) {

@@ -259,13 +259,23 @@ TEST_F(FallbackTest, MissingFileReportsTheSystemMessage) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+// A damaged file of a format this library reads says so, with the decoder's message; a file of a
+// variant it does not read is unsupported.
 TEST_F(FallbackTest, CorruptFileOfAKnownFormatReportsTheDecoderMessage) {
   test::write_text(dir_.file("broken.png"), "\x89PNG\r\n\x1a\nthis is not a valid chunk stream");
   auto result = open_image(dir_.file("broken.png"));
   ASSERT_FALSE(result.ok());
-  const std::string expected = kPrefix + "Format error decoding PNG: ";
+  const std::string expected = "Immagine danneggiata: Format error decoding PNG: ";
   EXPECT_EQ(result.error().full_text().substr(0, expected.size()), expected)
       << result.error().full_text();
+  EXPECT_TRUE(leftovers().empty());
+
+  test::write_file(dir_.file("lossless.jpg"),
+                   Bytes{0xff, 0xd8, 0xff, 0xc3, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0});
+  result = open_image(dir_.file("lossless.jpg"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().full_text(),
+            kPrefix + "Unsupported JPEG variant: Unsupported JPEG process: SOF type 0xc3");
   EXPECT_TRUE(leftovers().empty());
 }
 

@@ -1,7 +1,9 @@
 // What an image job leaves on disk: the output only once complete, the source's colour profile
 // unless stripped, the graded colours of a look-up table, and nothing after a failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +147,66 @@ TEST(JobOutput, AnOutputThatCannotBeMadeNamesThePath) {
   EXPECT_EQ(done.error().full_text(), "Impossibile scrivere " + dir.file("taken.png") + ": " +
                                           std::strerror(EISDIR) + " (os error 21)");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.png", "taken.png"}));
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// An output that exists already is replaced as the file commands replace files: it keeps its
+// permission bits, a symbolic link stays a link and its file gets the picture, and the longest
+// name a folder takes (255 bytes) works, since the new file beside it has a short name of its
+// own. Every format, since each opens its output its own way.
+TEST(JobOutput, ReplacingKeepsTheModeTheLinkAndTheLongestName) {
+  TempDir dir;
+  write_picture(gradient(8, 8, PixelForm::Rgb8), dir.file("in.png"));
+  fs::create_directory(dir.file("real"));
+  const struct {
+    std::string format;
+    std::string signature;
+    std::size_t at = 0;
+  } cases[] = {
+      {"jpg", "\xFF\xD8\xFF"}, {"png", "\x89PNG"}, {"webp", "WEBP", 8}, {"avif", "ftyp", 4},
+      {"tiff", "II*"},         {"gif", "GIF89a"},  {"bmp", "BM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const auto written_here = [&](const std::string& path) {
+      const auto bytes = read_bytes(path);
+      return bytes.size() > c.at + c.signature.size() &&
+             std::equal(c.signature.begin(), c.signature.end(), bytes.begin() + c.at,
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    };
+    const std::string name = std::string(254 - c.format.size(), 'n') + "." + c.format;
+    ASSERT_EQ(name.size(), 255u);
+    const std::string target = dir.file("real/" + name);
+    std::ofstream(target) << "vecchio";
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+
+    ImageJob job = png_job(dir.file("in.png"), target);
+    job.format = c.format;
+    auto done = process(job);
+    ASSERT_TRUE(done.ok()) << done.error().full_text();
+    EXPECT_TRUE(written_here(target));
+    EXPECT_EQ(mode_of(target), 0600u);
+
+    const std::string link = dir.file("link." + c.format);
+    fs::create_symlink("real/" + name, link);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    std::ofstream(target) << "vecchio";
+    job.output = link;
+    done = process(job);
+    ASSERT_TRUE(done.ok()) << done.error().full_text();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(written_here(target));
+    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(names_in(dir.file("real")), std::vector<std::string>{name});
+    fs::remove(link);
+    fs::remove(target);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.png", "real"}));
 }
 
 TEST(JobOutput, EnlargingBeyondTheDecoderLimitIsRefusedBeforeAllocating) {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <string>
 
 #include "lut/lut.hpp"
 #include "lut_test_support.hpp"
+#include "peak_memory.hpp"
 #include "temporary_folder.hpp"
 
 namespace morfanto::native::lut::test {
@@ -172,7 +175,49 @@ TEST(LutLoad, ReadsAFileOrNamesItInTheError) {
   EXPECT_EQ(Lut::load(latin1).error().full_text(),
             "Impossibile leggere " + latin1 + ": stream did not contain valid UTF-8");
   EXPECT_EQ(Lut::load(folder.path().string()).error().full_text(),
-            "Impossibile leggere " + folder.path().string() + ": Is a directory (os error 21)");
+            "Impossibile leggere " + folder.path().string() + ": è una cartella, non un file");
+}
+
+// Files that hold no table, or more than any table needs, are refused before they are read: a
+// file above 768 MiB (here a sparse one, which costs no disk) and a device.
+TEST(LutLoad, RefusesOversizedFilesAndDevicesUnread) {
+  morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
+  const std::string beyond = folder.file("troppo.cube");
+  std::ofstream(beyond).close();
+  std::filesystem::resize_file(beyond, (std::uint64_t{768} << 20) + 1);
+  EXPECT_EQ(Lut::load(beyond).error().full_text(),
+            "Impossibile leggere " + beyond + ": file troppo grande (più di 768 MiB)");
+  EXPECT_EQ(Lut::load("/dev/zero").error().full_text(),
+            "Impossibile leggere /dev/zero: non è un file regolare");
+}
+
+// The text is held once, at its own size, and the table is made in one allocation when the size
+// line comes first: the peak is the file plus the table, not the doubling buffers of growing
+// copies.
+TEST(LutLoad, PeakMemoryIsTheFileAndTheTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones dwarf what is measured";
+#endif
+  morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
+  const std::string path = folder.file("grande.cube");
+  constexpr std::uint64_t kSize = 64;
+  std::string text = "LUT_3D_SIZE " + std::to_string(kSize) + "\n";
+  for (std::uint64_t i = 0; i < kSize * kSize * kSize; ++i) text += "0.250000 0.500000 0.750000\n";
+  std::ofstream(path) << text;
+  const long file_kib = static_cast<long>(text.size() / 1024);
+  const long table_kib = static_cast<long>(kSize * kSize * kSize * 3 * sizeof(float) / 1024);
+
+  const auto run = morfanto::test::run_measuring_memory([&] {
+    auto lut = Lut::load(path);
+    return lut ? std::to_string(lut->size) : lut.error().full_text();
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.report, std::to_string(kSize));
+  // A little over the two for the allocator's own bookkeeping and the test's pages.
+  EXPECT_LT(run.peak_growth_kib, (file_kib + table_kib) * 21 / 20 + 256)
+      << "file " << file_kib << " KiB, table " << table_kib << " KiB";
+  std::cout << "[ measured ] " << run.seconds << " s, " << file_kib << " KiB file, " << table_kib
+            << " KiB table: peak " << run.peak_growth_kib << " KiB\n";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Writing identity HALD images and reading HALD images back into tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,9 @@ TEST_F(LutHald, FailedWritesLeaveNothingBehind) {
     std::string error_start;
   } cases[] = {
       {file("vecchia.jpg"), 8, "Impossibile salvare l'immagine HALD: The JPEG encoder cannot"},
-      {file("senza_estensione"), 8, "Impossibile salvare l'immagine HALD: The file extension of"},
+      {file("senza_estensione"), 8,
+       "Impossibile salvare l'immagine HALD: The file extension of \"senza_estensione\" names no "
+       "image format that can be written"},
       {file("file/sotto.png"), 8, "Not a directory (os error 20)"},
       {file("uno.png"), 1, "Livello HALD non valido: 1"},
       {file("zero.png"), 0, "Livello HALD non valido: 0"},
@@ -165,13 +168,29 @@ TEST_F(LutHald, FailedWritesLeaveNothingBehind) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "prima");
 }
 
+// As the file commands do: the old file keeps its mode, a symbolic link stays and its file gets
+// the image, and the longest name a folder takes (255 bytes) works.
 TEST_F(LutHald, ReplacesAnExistingFileWhenComplete) {
-  { std::ofstream(file("identita.png")) << "vecchio contenuto"; }
-  ASSERT_TRUE(hald_identity(file("identita.png"), 2));
-  auto decoded = imaging::decode_with_metadata(file("identita.png"));
+  const std::string name = std::string(251, 'h') + ".png";
+  fs::create_directory(file("vere"));
+  const std::string target = file("vere/" + name);
+  { std::ofstream(target) << "vecchio contenuto"; }
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_TRUE(hald_identity(target, 2));
+  auto decoded = imaging::decode_with_metadata(target);
   ASSERT_TRUE(decoded) << decoded.error().full_text();
   EXPECT_EQ(decoded->image.width, 8u);
-  EXPECT_EQ(names(), (std::vector<std::string>{"identita.png"}));
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_symlink("vere/" + name, file("collegamento.png"));
+  { std::ofstream(target) << "vecchio contenuto"; }
+  ASSERT_TRUE(hald_identity(file("collegamento.png"), 2));
+  EXPECT_TRUE(fs::is_symlink(file("collegamento.png")));
+  EXPECT_TRUE(imaging::decode_with_metadata(target));
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // No new file stays beside the target or the link.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), {}), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(file("vere")), {}), 1);
 }
 
 }  // namespace

@@ -23,11 +23,10 @@ Status read_whole_file(const std::string& path, std::vector<std::uint8_t>& conte
 Status read_whole_file(const std::string& path, std::string& contents,
                        std::uint64_t limit = largest_whole_read);
 
-// Replaces the file's content with `data` so that a failure leaves the old content untouched: the
-// data goes into a new file in the same folder, is flushed to the disk, and that file is renamed
-// over the target. An existing target keeps its permission bits; a new one gets mode 0666 before
-// the umask. A symbolic link is followed to the file it names. The error's text does not name the
-// path.
+// Replaces the file's content with `data` through a FileReplacement (common/file_replacement.hpp),
+// so that a failure leaves the old content untouched. An existing target keeps its permission
+// bits; a new one gets mode 0666 before the umask. A symbolic link is followed to the file it
+// names. The error's text does not name the path.
 Status write_whole_file(const std::string& path, std::string_view data);
 
 // The texts of its refusals.

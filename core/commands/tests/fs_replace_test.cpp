@@ -146,6 +146,19 @@ TEST_F(ReplaceFile, ASymbolicLinkStaysAndItsFileGetsTheContent) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.txt", "real"}));
 }
 
+// 255 bytes, the most a file name may have: the new file beside it has a short name of its own.
+TEST_F(ReplaceFile, TheLongestFileNameIsWrittenAndReplaced) {
+  DriverClient driver;
+  const std::string name(255, 'x');
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.command);
+    EXPECT_EQ(error_of(writer.write(driver, scratch / name, "primo")), "");
+    EXPECT_EQ(error_of(writer.write(driver, scratch / name, writer.command)), "");
+    EXPECT_EQ(read_file(scratch / name), writer.command);
+    EXPECT_EQ(entries(), std::vector<std::string>{name});
+  }
+}
+
 // A write that fails halfway (here the file size limit, as a full disk would) leaves the old
 // content whole, creates no new file and leaves no temporary file behind.
 TEST_F(ReplaceFile, AFailedWriteLeavesTheOriginalUntouched) {

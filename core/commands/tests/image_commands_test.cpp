@@ -1,6 +1,7 @@
 // image_thumb, lut_preview and image_process through the real dispatcher, on pictures made at
 // test time with Debian's ffmpeg.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -165,9 +166,30 @@ TEST(ImageCommands, LutPreviewAnswersTwoBase64Jpegs) {
   EXPECT_LT(green_after, 4u * 320 * 240);
 }
 
+// The JPEG at `path` damaged two ways: cut before its picture data, and with a Huffman table
+// whose code counts cannot be.
+void damage_jpeg(const std::string& path, const std::string& cut, const std::string& garbled) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(file), {});
+  const std::size_t scan = bytes.find("\xFF\xDA");
+  const std::size_t table = bytes.find("\xFF\xC4");
+  ASSERT_NE(scan, std::string::npos);
+  ASSERT_LT(table, scan);
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, scan);
+  bytes.replace(table + 5, 16, std::string(16, '\xFF'));
+  std::ofstream(garbled, std::ios::binary) << bytes;
+}
+
 TEST(ImageCommands, ErrorsAreTheLibrarysJoinedWithColons) {
   TestFolder folder;
   make_photo(folder / "foto.jpg");
+  damage_jpeg(folder / "foto.jpg", folder / "tagliata.jpg", folder / "rovinata.jpg");
+  // A FIFO would block a reader that opened it, and /dev/zero never ends: both are refused
+  // before reading, so the calls answer at once (the driver's time-out ends the test otherwise).
+  ASSERT_EQ(::mkfifo((folder / "fifo.cube").c_str(), 0600), 0);
+  // Above the largest table, as a sparse file that costs no disk.
+  std::ofstream(folder / "enorme.cube").close();
+  fs::resize_file(folder / "enorme.cube", (std::uintmax_t{768} << 20) + 1);
   DriverClient driver;
   const auto job = [&](Json extra) {
     Json j = {{"input", folder / "foto.jpg"}, {"output", folder / "out.png"}, {"format", "png"}};
@@ -182,6 +204,22 @@ TEST(ImageCommands, ErrorsAreTheLibrarysJoinedWithColons) {
   } cases[] = {
       {"image_process", job({{"lut", folder / "manca.cube"}}),
        "Impossibile leggere " + (folder / "manca.cube") + ": " + not_found},
+      {"image_process", job({{"lut", folder / "fifo.cube"}}),
+       "Impossibile leggere " + (folder / "fifo.cube") + ": non è un file regolare"},
+      {"lut_preview",
+       {{"image", folder / "foto.jpg"}, {"cube", folder / "fifo.cube"}, {"width", 10}},
+       "Impossibile leggere " + (folder / "fifo.cube") + ": non è un file regolare"},
+      {"image_process", job({{"lut", "/dev/zero"}}),
+       "Impossibile leggere /dev/zero: non è un file regolare"},
+      {"lut_preview",
+       {{"image", folder / "foto.jpg"}, {"cube", folder / "enorme.cube"}, {"width", 10}},
+       "Impossibile leggere " + (folder / "enorme.cube") + ": file troppo grande (più di 768 MiB)"},
+      {"image_thumb",
+       {{"path", folder / "tagliata.jpg"}, {"width", 10}},
+       "Immagine danneggiata: Format error decoding JPEG: Invalid JPEG file structure: missing SOS "
+       "marker"},
+      {"image_process", job({{"input", folder / "rovinata.jpg"}}),
+       "Immagine danneggiata: Format error decoding JPEG: Bogus Huffman table definition"},
       {"image_process", job({{"format", "heic"}}), "Formato di uscita non supportato: heic"},
       {"image_thumb",
        {{"path", folder / "manca.jpg"}, {"width", 10}},

@@ -94,6 +94,10 @@ TEST(LibraryCommands, HaldErrorsAndArguments) {
       {"hald_identity",
        {{"path", folder / "hald.jpg"}},
        "Impossibile salvare l'immagine HALD: The JPEG encoder cannot write 16-bit RGB pixels"},
+      {"hald_identity",
+       {{"path", folder / "hald.xyz"}},
+       "Impossibile salvare l'immagine HALD: The file extension of \"hald.xyz\" names no image "
+       "format that can be written"},
       {"hald_read", {{"path", folder / "manca.png"}}, "Formato immagine non supportato: "},
       {"hald_read", Json::object(), "Il comando hald_read manca dell'argomento `path`"},
       {"hald_identity", {{"path", 8}}, "Argomento `path` del comando hald_identity non valido"},

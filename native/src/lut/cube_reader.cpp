@@ -1,18 +1,23 @@
 // Reading ".cube" text: line by line, keywords recognised as case-sensitive prefixes of the
 // trimmed line, data lines before or after the size line.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <string>
 
 #include "common/text.hpp"
+#include "common/whole_file.hpp"
 #include "lut/lut.hpp"
 
 namespace morfanto::native::lut {
 namespace {
 
 constexpr std::string_view kSizeKeyword = "LUT_3D_SIZE";
+
+// The largest ".cube" file read, so that a wrong path cannot exhaust memory. The biggest tables in
+// use have 256 entries per axis (the most the format's makers allow, and what a HALD image of
+// level 16 holds): 16,777,216 data lines. Three numbers in the longest form writers use (up to 14
+// characters, such as -0.12345678901 or -1.234567e-005), two blanks and CR LF make 46 bytes; 48 a
+// line leaves room for the title and comments, since real lines are shorter. 768 MiB in all.
+constexpr std::uint64_t kLargestCubeFile = std::uint64_t{256} * 256 * 256 * 48;
 
 // The value of a size line: an optional "+", then one or more digits, fitting in 64 bits.
 Result<std::uint64_t> size_value(std::string_view text) {
@@ -36,25 +41,8 @@ bool expected_values(std::uint64_t size, std::uint64_t& count) {
          !__builtin_mul_overflow(count, std::uint64_t{3}, &count);
 }
 
-Result<std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error(system_error_text(errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Error(system_error_text(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
+// Data lines hold at least "0 0 0" and an end of line: what `remaining` text can add at most.
+std::uint64_t most_values_in(std::size_t remaining) { return (remaining / 6 + 1) * 3; }
 
 }  // namespace
 
@@ -75,6 +63,13 @@ Result<Lut> Lut::parse(std::string_view text) {
       auto size = size_value(trim_white_space(line.substr(kSizeKeyword.size())));
       if (!size) return std::move(size).error().context("LUT_3D_SIZE non valido");
       lut.size = size.value();
+      // One allocation for the whole table when the size comes first, never more than the rest
+      // of the text can fill.
+      std::uint64_t count = 0;
+      if (expected_values(lut.size, count)) {
+        lut.data.reserve(static_cast<std::size_t>(
+            std::min(count, lut.data.size() + most_values_in(text.size()))));
+      }
       continue;
     }
     if (line.starts_with("LUT_1D_SIZE")) return Error("Le LUT 1D non sono supportate");
@@ -90,10 +85,11 @@ Result<Lut> Lut::parse(std::string_view text) {
 }
 
 Result<Lut> Lut::load(const std::string& path) {
-  auto bytes = read_whole_file(path);
-  if (bytes && !is_valid_utf8(bytes.value())) bytes = Error("stream did not contain valid UTF-8");
-  if (!bytes) return std::move(bytes).error().context("Impossibile leggere " + utf8_lossy(path));
-  return parse(bytes.value());
+  std::string text;
+  Status read = read_whole_file(path, text, kLargestCubeFile);
+  if (read && !is_valid_utf8(text)) read = Error("stream did not contain valid UTF-8");
+  if (!read) return std::move(read).error().context("Impossibile leggere " + utf8_lossy(path));
+  return parse(text);
 }
 
 }  // namespace morfanto::native::lut

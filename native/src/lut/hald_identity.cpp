@@ -9,7 +9,7 @@
 #include "imaging/convert.hpp"
 #include "imaging/decode/limits.hpp"
 #include "imaging/encode.hpp"
-#include "imaging/encode/temporary_beside.hpp"
+#include "imaging/encode/replacing_output.hpp"
 #include "lut/lut.hpp"
 
 namespace morfanto::native::lut {
@@ -72,16 +72,12 @@ Status hald_identity(const std::string& path, std::uint32_t level) {
   auto image = identity_image(level, side.value());
   if (!image) return std::move(image).error().context(kSaveFailed);
 
-  // Written under another name and renamed when complete, so a failed or interrupted write never
-  // leaves a truncated image under the chosen name.
-  auto temporary = imaging::create_temporary_beside(path);
-  if (!temporary) return std::move(temporary).error().context(kSaveFailed);
-  Status saved = imaging::save_by_extension(image.value(), temporary.value());
-  if (saved) saved = imaging::move_into_place(temporary.value(), path);
-  if (!saved) {
-    imaging::discard_temporary(temporary.value());
-    return std::move(saved).error().context(kSaveFailed);
-  }
+  // Put in place only once complete, so a failed or interrupted write never leaves a truncated
+  // image under the chosen name.
+  imaging::ReplacingOutput replacing(path);
+  Status saved = imaging::save_by_extension_through(image.value(), path, replacing.opener());
+  if (saved) saved = replacing.commit();
+  if (!saved) return std::move(saved).error().context(kSaveFailed);
   return Unit{};
 }
 

@@ -45,8 +45,8 @@ struct Lut {
 std::vector<float> cube_numbers(std::string_view line);
 
 // Writes the identity HALD image of `level` (level³ pixels a side, level² entries per axis) as
-// 16-bit RGB in the format the path's extension names. The image is written under a temporary
-// name in the same folder and renamed over the path only once complete.
+// 16-bit RGB in the format the path's extension names. The file is replaced only once the image
+// is complete: an existing file keeps its mode, and a symbolic link its place.
 Status hald_identity(const std::string& path, std::uint32_t level);
 
 // The table a square HALD image holds: its side must be a cube (level³); the table has level²

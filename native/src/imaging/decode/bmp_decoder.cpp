@@ -22,6 +22,9 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint64_t kRunLengthPixelsPerByte = 1024;
 
 Error bmp_error(std::string_view detail) { return decoding_error(ImageFormat::Bmp, detail); }
+Error bmp_unsupported(std::string_view detail) {
+  return unsupported_variant_error(ImageFormat::Bmp, detail);
+}
 
 // Bounds-checked little-endian reads.
 class Bytes {
@@ -127,7 +130,7 @@ Result<Layout> read_layout(const Bytes& bytes, std::size_t dib, bool in_icon) {
       }
     }
   } else {
-    return bmp_error("unsupported header size");
+    return bmp_unsupported("unsupported header size");
   }
 
   if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) {
@@ -144,7 +147,7 @@ Result<Layout> read_layout(const Bytes& bytes, std::size_t dib, bool in_icon) {
   switch (layout.compression) {
     case kRgb:
       if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        return bmp_error("unsupported bit depth");
+        return bmp_unsupported("unsupported bit depth");
       }
       break;
     case kRle8:
@@ -158,7 +161,7 @@ Result<Layout> read_layout(const Bytes& bytes, std::size_t dib, bool in_icon) {
       if (bits != 16 && bits != 32) return bmp_error("bit fields need 16 or 32 bits per pixel");
       break;
     default:
-      return bmp_error("unsupported compression");
+      return bmp_unsupported("unsupported compression");
   }
   if (layout.top_down && (layout.compression == kRle8 || layout.compression == kRle4)) {
     return bmp_error("a compressed bitmap cannot be stored top-down");

@@ -3,6 +3,11 @@
 #include <string>
 
 namespace morfanto::native::imaging::decode {
+namespace {
+
+constexpr std::string_view kDecodingError = "Format error decoding ";
+
+}  // namespace
 
 Error undetermined_format_error() { return Error("The image format could not be determined"); }
 
@@ -11,8 +16,15 @@ Error unsupported_format_error(ImageFormat format) {
 }
 
 Error decoding_error(ImageFormat format, std::string_view detail) {
-  return Error("Format error decoding " + std::string(format_name(format)) + ": " +
+  return Error(std::string(kDecodingError) + std::string(format_name(format)) + ": " +
                std::string(detail));
 }
+
+Error unsupported_variant_error(ImageFormat format, std::string_view detail) {
+  return Error("Unsupported " + std::string(format_name(format)) +
+               " variant: " + std::string(detail));
+}
+
+bool is_damaged_data(const Error& error) { return error.message().starts_with(kDecodingError); }
 
 }  // namespace morfanto::native::imaging::decode

@@ -10,7 +10,14 @@ namespace morfanto::native::imaging::decode {
 
 Error undetermined_format_error();
 Error unsupported_format_error(ImageFormat format);
-// A decoder's own failure: the format's name and the decoder's text.
+// A file whose data the decoder cannot make sense of (cut short, garbled): the format's name and
+// the decoder's text.
 Error decoding_error(ImageFormat format, std::string_view detail);
+// A well-formed file that uses a variant of its format this decoder does not read (a lossless
+// JPEG, a BMP compression): the format's name and the decoder's text.
+Error unsupported_variant_error(ImageFormat format, std::string_view detail);
+
+// Whether the error is a decoding_error, so that the file is damaged rather than unsupported.
+bool is_damaged_data(const Error& error);
 
 }  // namespace morfanto::native::imaging::decode

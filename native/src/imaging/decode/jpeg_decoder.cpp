@@ -3,6 +3,7 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
+#include <jerror.h>  // after jpeglib.h
 // clang-format on
 
 #include <csetjmp>
@@ -27,13 +28,33 @@ struct JpegSession {
   jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
+  int message_code = 0;  // libjpeg's J_MESSAGE_CODE of the error, 0 for our own
   bool created = false;
 };
 
 void on_error_exit(j_common_ptr common) {
   auto* session = reinterpret_cast<JpegSession*>(common->client_data);
   (*common->err->format_message)(common, session->message);
+  session->message_code = common->err->msg_code;
   std::longjmp(session->jump, 1);
+}
+
+// libjpeg's refusals of well-formed files that use what this build does not decode (lossless or
+// 12-bit JPEG, for instance); every other error is damaged data.
+bool is_unsupported_variant(int code) {
+  switch (code) {
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Warnings (a file cut short, for instance) are not failures: libjpeg goes on decoding.
@@ -158,7 +179,11 @@ class SessionGuard {
 Result<DecoderOutput> decode_jpeg(const Input& input) {
   auto session = std::make_unique<JpegSession>();
   SessionGuard guard(*session);
-  auto failure = [&] { return decoding_error(ImageFormat::Jpeg, session->message); };
+  auto failure = [&] {
+    return is_unsupported_variant(session->message_code)
+               ? unsupported_variant_error(ImageFormat::Jpeg, session->message)
+               : decoding_error(ImageFormat::Jpeg, session->message);
+  };
 
   if (!read_header(*session, input.file)) return failure();
   const jpeg_decompress_struct& info = session->info;

@@ -9,6 +9,7 @@
 #include "imaging/decode.hpp"
 #include "imaging/decode/conversion_folder.hpp"
 #include "imaging/decode/converter.hpp"
+#include "imaging/decode/errors.hpp"
 #include "imaging/decode/format.hpp"
 #include "imaging/decode/input_file.hpp"
 #include "imaging/decode/temporary_png.hpp"
@@ -40,33 +41,36 @@ bool exists(const std::string& path) {
 Result<DecodedImage> open_image(const std::string& path) {
   auto first = decode_with_metadata(path);
   if (first) return first;
-  Error unsupported("Formato immagine non supportato: " + first.error().message());
+  // A damaged file of a known format is told apart from a format that cannot be read at all.
+  Error refused((decode::is_damaged_data(first.error()) ? "Immagine danneggiata: "
+                                                        : "Formato immagine non supportato: ") +
+                first.error().message());
 
   // The folder and everything the converter puts in it are removed when this call ends, whatever
   // happened.
   auto folder = decode::ConversionFolder::create();
-  if (!folder) return unsupported;
+  if (!folder) return refused;
   auto temporary = decode::TemporaryPng::create(folder->path());
-  if (!temporary) return unsupported;
+  if (!temporary) return refused;
   const std::string& output = temporary->path();
 
   if (!is_heif(path)) {
     // ImageMagick reads "%d", "%%" and "[…]" in names as its own syntax, so it gets plain names
     // relative to the folder it runs in. "[0]": the first frame or page only.
     auto input = folder->link_input(path);
-    if (!input) return unsupported;
+    if (!input) return refused;
     const std::string output_name = std::filesystem::path(output).filename().string();
     if (!decode::run_converter({"convert", *input + "[0]", "png:" + output_name}, folder->path())) {
-      return unsupported;
+      return refused;
     }
     return decode_with_metadata(output);
   }
 
   std::error_code error;
   const auto input = std::filesystem::absolute(path, error);
-  if (error) return unsupported;
+  if (error) return refused;
   if (!decode::run_converter({"heif-convert", input.string(), output}, folder->path())) {
-    return unsupported;
+    return refused;
   }
   // heif-convert writes the images of a file that holds several to "<stem>-1.png",
   // "<stem>-2.png"… instead of the name it was given; the first one stands in for it.

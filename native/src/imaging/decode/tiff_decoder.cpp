@@ -244,10 +244,11 @@ std::uint32_t band_height(TIFF* tiff, std::uint32_t height) {
 Result<Image> read_rgba(TIFF* tiff, std::uint32_t width, std::uint32_t height,
                         const StoredSize& stored, const Messages& messages) {
   char message[1024] = {};
-  if (!TIFFRGBAImageOK(tiff, message)) return decoding_error(ImageFormat::Tiff, message);
+  // These refuse layouts that libtiff's reader cannot turn into RGBA ("Sorry, can not handle …").
+  if (!TIFFRGBAImageOK(tiff, message)) return unsupported_variant_error(ImageFormat::Tiff, message);
   TIFFRGBAImage reader{};
   if (!TIFFRGBAImageBegin(&reader, tiff, 1, message)) {
-    return decoding_error(ImageFormat::Tiff, message);
+    return unsupported_variant_error(ImageFormat::Tiff, message);
   }
   std::unique_ptr<TIFFRGBAImage, RgbaReaderEnd> end(&reader);
   // Rows come out as stored; the orientation is applied later like in every other format.

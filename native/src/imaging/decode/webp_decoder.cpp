@@ -45,6 +45,13 @@ std::string status_text(VP8StatusCode status) {
   }
 }
 
+Error status_error(VP8StatusCode status) {
+  if (status == VP8_STATUS_UNSUPPORTED_FEATURE) {
+    return unsupported_variant_error(ImageFormat::WebP, status_text(status));
+  }
+  return decoding_error(ImageFormat::WebP, status_text(status));
+}
+
 struct DemuxDeleter {
   void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
@@ -101,7 +108,7 @@ Result<Image> decode_first_frame(const WebPData& data) {
                               static_cast<std::size_t>(frame.width) * 4;
   const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
   WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) return decoding_error(ImageFormat::WebP, status_text(status));
+  if (status != VP8_STATUS_OK) return status_error(status);
   return image;
 }
 
@@ -114,7 +121,7 @@ Result<DecoderOutput> decode_webp(const Input& input) {
 
   WebPBitstreamFeatures features{};
   const VP8StatusCode status = WebPGetFeatures(data.bytes, data.size, &features);
-  if (status != VP8_STATUS_OK) return decoding_error(ImageFormat::WebP, status_text(status));
+  if (status != VP8_STATUS_OK) return status_error(status);
 
   DecoderOutput output;
   if (features.has_animation) {

@@ -35,6 +35,12 @@ Result<OutputFile> OutputFile::open(const std::string& path) {
   return OutputFile(fd);
 }
 
+Result<OutputFile> OutputFile::duplicate(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return os_error(errno);
+  return OutputFile(copy);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), used_(std::exchange(other.used_, 0)) {
   std::memcpy(buffer_.data(), other.buffer_.data(), used_);

@@ -16,6 +16,9 @@ class OutputFile final : public Sink {
 
   // Creates or truncates the file (mode 0666 less the umask); a failure is the system's error.
   static Result<OutputFile> open(const std::string& path);
+  // Writes through a descriptor of its own to the file `fd` is open on, at the shared position;
+  // `fd` stays open. A failure is the system's error.
+  static Result<OutputFile> duplicate(int fd);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

@@ -14,6 +14,7 @@
 #include "imaging/encode/jpeg.hpp"
 #include "imaging/encode/png.hpp"
 #include "imaging/encode/quality.hpp"
+#include "imaging/encode/save_through.hpp"
 #include "imaging/encode/tiff.hpp"
 #include "imaging/encode/webp.hpp"
 
@@ -31,36 +32,40 @@ Status make_parent_folders(const std::string& output) {
   return Unit{};
 }
 
-// Runs an encoder on a freshly created output, then flushes and closes it.
+Error unwritable(Error cause, const std::string& output) {
+  return std::move(cause).context("Impossibile scrivere " + utf8_lossy(output));
+}
+
+// Runs an encoder on a freshly opened output, then flushes and closes it.
 template <typename Encode>
-Status into_output(const std::string& output, Encode encode) {
-  auto file = create_output(output);
-  if (!file) return std::move(file).error();
+Status into_output(const std::string& output, const OpenOutput& open, Encode encode) {
+  auto file = open();
+  if (!file) return unwritable(std::move(file).error(), output);
   if (auto encoded = encode(file.value()); !encoded) return encoded;
   return file->close();
 }
 
-Status write_whole_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  auto file = OutputFile::open(path);
+Status write_whole(const OpenOutput& open, const std::uint8_t* data, std::size_t size) {
+  auto file = open();
   if (!file) return std::move(file).error();
   if (auto written = file->write(data, size); !written) return written;
   return file->close();
 }
 
 Status save_as(const Image& image, const std::string& output, OutputFormat format, int quality,
-               const IccProfile& profile) {
+               const IccProfile& profile, const OpenOutput& open) {
   const std::vector<std::uint8_t>* icc = profile ? &*profile : nullptr;
   std::optional<Image> storage;
   switch (format) {
     case OutputFormat::jpeg: {
       auto flat = flatten_on_white(image);
       if (!flat) return std::move(flat).error();
-      return into_output(output, [&](OutputFile& file) {
+      return into_output(output, open, [&](OutputFile& file) {
         return encoding::write_jpeg(flat.value(), quality, icc, file);
       });
     }
     case OutputFormat::png:
-      return into_output(output, [&](OutputFile& file) -> Status {
+      return into_output(output, open, [&](OutputFile& file) -> Status {
         auto pixels = encoding::opaque_as_rgb(image, storage);
         if (!pixels) return std::move(pixels).error();
         return encoding::write_png(*pixels.value(), icc, file);
@@ -70,10 +75,10 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
       if (!rgba) return std::move(rgba).error();
       auto encoded = encoding::encode_webp(*rgba.value(), quality);
       if (!encoded) return std::move(encoded).error();
-      return write_whole_file(output, encoded->bytes.get(), encoded->size);
+      return write_whole(open, encoded->bytes.get(), encoded->size);
     }
     case OutputFormat::avif:
-      return into_output(output, [&](OutputFile& file) -> Status {
+      return into_output(output, open, [&](OutputFile& file) -> Status {
         auto pixels = encoding::opaque_as_rgb(image, storage);
         if (!pixels) return std::move(pixels).error();
         return encoding::write_avif(*pixels.value(), quality, file);
@@ -81,11 +86,12 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
     case OutputFormat::tiff: {
       auto pixels = encoding::opaque_as_rgb(image, storage);
       if (!pixels) return std::move(pixels).error();
-      return into_output(
-          output, [&](OutputFile& file) { return encoding::write_tiff(*pixels.value(), file); });
+      return into_output(output, open, [&](OutputFile& file) {
+        return encoding::write_tiff(*pixels.value(), file);
+      });
     }
     case OutputFormat::gif:
-      return into_output(output, [&](OutputFile& file) -> Status {
+      return into_output(output, open, [&](OutputFile& file) -> Status {
         auto rgba = encoding::in_form(image, PixelForm::Rgba8, storage);
         if (!rgba) return std::move(rgba).error();
         return encoding::write_gif(*rgba.value(), file);
@@ -93,7 +99,7 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
     case OutputFormat::bmp: {
       auto rgb = encoding::in_form(image, PixelForm::Rgb8, storage);
       if (!rgb) return std::move(rgb).error();
-      return save_by_extension(*rgb.value(), output);
+      return save_by_extension_through(*rgb.value(), output, open);
     }
   }
   return Error("unknown output format");
@@ -103,23 +109,27 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
 
 Result<OutputFile> create_output(const std::string& path) {
   auto file = OutputFile::open(path);
-  if (!file) {
-    return std::move(file).error().context("Impossibile scrivere " + utf8_lossy(path));
-  }
+  if (!file) return unwritable(std::move(file).error(), path);
   return file;
+}
+
+Status save_through(const Image& image, const std::string& output, const std::string& format,
+                    std::uint8_t quality, IccProfile profile, const OpenOutput& open) {
+  const int held = encoding::hold_quality(quality);
+  const auto chosen = encoding::output_format(format);
+  if (!chosen) return Error("Formato di uscita non supportato: " + utf8_lossy(format));
+  try {
+    return save_as(image, output, *chosen, held, profile, open);
+  } catch (const std::bad_alloc&) {
+    return Error("not enough memory to encode the image");
+  }
 }
 
 Status save(const Image& image, const std::string& output, const std::string& format,
             std::uint8_t quality, IccProfile profile) {
   if (auto made = make_parent_folders(output); !made) return made;
-  const int held = encoding::hold_quality(quality);
-  const auto chosen = encoding::output_format(format);
-  if (!chosen) return Error("Formato di uscita non supportato: " + utf8_lossy(format));
-  try {
-    return save_as(image, output, *chosen, held, profile);
-  } catch (const std::bad_alloc&) {
-    return Error("not enough memory to encode the image");
-  }
+  return save_through(image, output, format, quality, std::move(profile),
+                      [&] { return OutputFile::open(output); });
 }
 
 }  // namespace morfanto::native::imaging

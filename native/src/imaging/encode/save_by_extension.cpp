@@ -16,6 +16,7 @@
 #include "imaging/encode/gif.hpp"
 #include "imaging/encode/jpeg.hpp"
 #include "imaging/encode/png.hpp"
+#include "imaging/encode/save_through.hpp"
 #include "imaging/encode/tiff.hpp"
 
 namespace morfanto::native::imaging {
@@ -108,6 +109,11 @@ Status write_format(const Image& image, OutputFormat format, OutputFile& file) {
 }  // namespace
 
 Status save_by_extension(const Image& image, const std::string& path) {
+  return save_by_extension_through(image, path, [&] { return OutputFile::open(path); });
+}
+
+Status save_by_extension_through(const Image& image, const std::string& path,
+                                 const OpenOutput& open) {
   const Writable* writable = writable_for(path);
   if (!writable) {
     return Error("The file extension of \"" +
@@ -120,7 +126,7 @@ Status save_by_extension(const Image& image, const std::string& path) {
   }
   if (auto checked = check_pixels(image); !checked) return checked;
   try {
-    auto file = OutputFile::open(path);
+    auto file = open();
     if (!file) return std::move(file).error();
     if (auto written = write_format(image, writable->format, file.value()); !written) {
       return written;

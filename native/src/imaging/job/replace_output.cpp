@@ -5,9 +5,8 @@
 
 #include "common/os_error.hpp"
 #include "common/text.hpp"
-#include "imaging/encode.hpp"
 #include "imaging/encode/formats.hpp"
-#include "imaging/encode/temporary_beside.hpp"
+#include "imaging/encode/replacing_output.hpp"
 
 namespace morfanto::native::imaging {
 namespace {
@@ -21,10 +20,11 @@ Status make_parent_folders(const std::string& output) {
   return Unit{};
 }
 
-// A file that cannot be made or put in place at `output`, in imaging::save's words for the
+// A finished file that cannot be put in place at `output`, in imaging::save's words for the
 // format: WebP and BMP give the system's error alone.
-Error unwritable(Error cause, const std::string& output, encoding::OutputFormat format) {
-  if (format == encoding::OutputFormat::webp || format == encoding::OutputFormat::bmp) {
+Error unwritable(Error cause, const std::string& output, const std::string& format) {
+  const auto chosen = encoding::output_format(format);
+  if (chosen == encoding::OutputFormat::webp || chosen == encoding::OutputFormat::bmp) {
     return cause;
   }
   return std::move(cause).context("Impossibile scrivere " + utf8_lossy(output));
@@ -35,17 +35,16 @@ Error unwritable(Error cause, const std::string& output, encoding::OutputFormat 
 Status save_replacing(const Image& image, const std::string& output, const std::string& format,
                       std::uint8_t quality, IccProfile profile) {
   if (auto made = make_parent_folders(output); !made) return made;
-  const auto chosen = encoding::output_format(format);
-  if (!chosen) return Error("Formato di uscita non supportato: " + utf8_lossy(format));
-  auto temporary = create_temporary_beside(output);
-  if (!temporary) return unwritable(std::move(temporary).error(), output, *chosen);
-  Status saved = save(image, temporary.value(), format, quality, std::move(profile));
-  if (saved) {
-    saved = move_into_place(temporary.value(), output);
-    if (!saved) saved = unwritable(std::move(saved).error(), output, *chosen);
+  ReplacingOutput replacing(output);
+  if (auto saved =
+          save_through(image, output, format, quality, std::move(profile), replacing.opener());
+      !saved) {
+    return saved;
   }
-  if (!saved) discard_temporary(temporary.value());
-  return saved;
+  if (auto committed = replacing.commit(); !committed) {
+    return unwritable(std::move(committed).error(), output, format);
+  }
+  return Unit{};
 }
 
 }  // namespace morfanto::native::imaging

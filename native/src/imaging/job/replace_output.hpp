@@ -1,6 +1,6 @@
-// The job's save: imaging::save into a temporary file beside the output, renamed over it once
-// complete, so that a failed job never leaves a truncated picture under the chosen name and an
-// existing file there stays as it was.
+// The job's save: imaging::save into a new file beside the output, put in its place once complete
+// (ReplacingOutput), so that a failed job never leaves a truncated picture under the chosen name
+// and an existing file there stays as it was.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,151 @@
+// image_process and hald_identity through the real dispatcher replace an existing file as the
+// file commands do: the file keeps its mode, a symbolic link stays and its file gets the picture,
+// the longest name a folder takes works, and no new file stays beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "driver_client.hpp"
+#include "imaging/decode.hpp"
+#include "media_test_folder.hpp"
+
+namespace morfanto::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Writer {
+  std::string name;
+  std::string extension;
+  std::uint32_t width;  // of the picture written
+  std::function<Json(DriverClient&, const std::string& input, const std::string& output)> write;
+};
+
+Json image_job(DriverClient& driver, const std::string& input, const std::string& output,
+               const std::string& format) {
+  return driver.call("image_process",
+                     {{"job", {{"input", input}, {"output", output}, {"format", format}}}});
+}
+
+const std::vector<Writer> writers = {
+    {"image_process png", "png", 64,
+     [](DriverClient& d, const std::string& in, const std::string& out) {
+       return image_job(d, in, out, "png");
+     }},
+    {"image_process webp", "webp", 64,
+     [](DriverClient& d, const std::string& in, const std::string& out) {
+       return image_job(d, in, out, "webp");
+     }},
+    {"image_process bmp", "bmp", 64,
+     [](DriverClient& d, const std::string& in, const std::string& out) {
+       return image_job(d, in, out, "bmp");
+     }},
+    {"hald_identity", "png", 512,
+     [](DriverClient& d, const std::string&, const std::string& out) {
+       return d.call("hald_identity", {{"path", out}});
+     }},
+};
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ImageReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto made = run({"ffmpeg", "-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi",
+                           "-i", "testsrc2=size=64x48", "-frames:v", "1", input_});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    fs::create_directory(folder_ / "out");
+  }
+
+  // The picture at `path` as the writer writes it.
+  void expect_written(const Writer& writer, const std::string& path) {
+    auto image = native::imaging::decode_with_metadata(path);
+    ASSERT_TRUE(image) << image.error().full_text();
+    EXPECT_EQ(image->image.width, writer.width);
+  }
+
+  TestFolder folder_;
+  const std::string input_ = folder_ / "foto.png";
+  const std::string out_ = folder_ / "out";
+};
+
+TEST_F(ImageReplace, AnExistingFileKeepsItsModeAndANewOneFollowsTheUmask) {
+  const mode_t saved_mask = ::umask(027);
+  DriverClient driver;
+  ::umask(saved_mask);
+  for (const Writer& writer : writers) {
+    for (const mode_t mode : {0600, 0604}) {
+      SCOPED_TRACE(writer.name + " over mode " + std::to_string(mode));
+      const std::string path = out_ + "/vecchia." + writer.extension;
+      std::ofstream(path) << "vecchio";
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      EXPECT_EQ(error_of(writer.write(driver, input_, path)), "");
+      expect_written(writer, path);
+      EXPECT_EQ(mode_of(path), mode);
+      fs::remove(path);
+    }
+    SCOPED_TRACE(writer.name + " to a new file");
+    const std::string fresh = out_ + "/nuova." + writer.extension;
+    EXPECT_EQ(error_of(writer.write(driver, input_, fresh)), "");
+    EXPECT_EQ(mode_of(fresh), 0640u);
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{"nuova." + writer.extension});
+    fs::remove(fresh);
+  }
+}
+
+TEST_F(ImageReplace, ASymbolicLinkStaysAndItsFileGetsThePicture) {
+  DriverClient driver;
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const std::string target = out_ + "/vera." + writer.extension;
+    const std::string link = folder_ / ("collegamento." + writer.extension);
+    std::ofstream(target) << "vecchio";
+    fs::create_symlink("out/vera." + writer.extension, link);
+    EXPECT_EQ(error_of(writer.write(driver, input_, link)), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    expect_written(writer, target);
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{"vera." + writer.extension});
+    fs::remove(link);
+    fs::remove(target);
+  }
+}
+
+// 255 bytes, the most a file name may have: the new file beside it has a short name of its own.
+TEST_F(ImageReplace, TheLongestFileNameIsWrittenAndReplaced) {
+  DriverClient driver;
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const std::string name =
+        std::string(254 - writer.extension.size(), 'x') + "." + writer.extension;
+    ASSERT_EQ(name.size(), 255u);
+    const std::string path = out_ + "/" + name;
+    EXPECT_EQ(error_of(writer.write(driver, input_, path)), "");
+    expect_written(writer, path);
+    EXPECT_EQ(error_of(writer.write(driver, input_, path)), "");
+    expect_written(writer, path);
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{name});
+    fs::remove(path);
+  }
+}
+
+}  // namespace
+}  // namespace morfanto::test
