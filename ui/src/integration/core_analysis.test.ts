@@ -2,7 +2,7 @@
 // Audio analysis through the real dispatcher: the spectrum command, the level run and the
 // spectrogram run of the real ffmpeg on generated sound.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -39,6 +39,14 @@ const pngSize = (dataUrl: string) => {
   return { signature: [...bytes.subarray(1, 4)].map((c) => String.fromCharCode(c)).join(''),
     width: view.getUint32(16), height: view.getUint32(20) };
 };
+
+/** The picture's pixels as RGB bytes, decoded by ffmpeg. */
+function pixels(dataUrl: string, name: string): Buffer {
+  const png = join(folder, name);
+  writeFileSync(png, base64ToBytes(dataUrl.slice(dataUrl.indexOf(',') + 1)));
+  return execFileSync('ffmpeg', ['-v', 'error', '-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'],
+    { maxBuffer: 64 << 20 });
+}
 
 const leftovers = () => readdirSync(temp).filter((name) => name.startsWith('morfanto-spec-'));
 
@@ -159,6 +167,52 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
     execFileSync('sh', ['-c', 'echo "non audio" > "$0"', named]);
     await expect(analyzeFile(bridge, named)).rejects.toThrow(/^FFmpeg: /);
     expect(leftovers()).toEqual([]);
+  });
+
+  it('draws a recording longer than one piece in pieces joined under the legend of the whole recording', async () => {
+    // 10 s of silence, then 10 s of noise, at 8 kHz mono: 640 kB of samples, so a bound of
+    // 200 kB per run gives four pieces of 5 s.
+    const path = join(folder, 'lungo.wav');
+    ffmpeg('-f', 'lavfi', '-t', '10', '-i', 'anullsrc=r=8000:cl=mono',
+      '-f', 'lavfi', '-i', 'anoisesrc=d=10:c=white:r=8000:a=0.3:seed=7',
+      '-filter_complex', '[0][1]concat=n=2:v=0:a=1', path);
+    const runs: string[][] = [];
+    const counting: SystemBridge = {
+      ...bridge,
+      ffmpeg: (args, options) => {
+        runs.push(args);
+        return bridge.ffmpeg(args, options);
+      },
+    };
+    const pieced = await analyzeFile(counting, path, { pieceBytes: 200_000 });
+    // Four pieces, the legend, the time labels and the join.
+    expect(runs.filter((args) => args.includes('-ss')).map((args) => args[args.indexOf('-ss') + 1]))
+      .toEqual(['0.000', '5.000', '10.000', '15.000']);
+    expect(runs).toHaveLength(7);
+    expect(pngSize(pieced.spectrogram)).toEqual({ signature: 'PNG', width: 1564, height: 668 });
+    expect(pieced.spectrogramNote).toBeUndefined();
+    expect(leftovers()).toEqual([]);
+
+    // The same picture as one run over the whole file draws: the legend with the time labels of
+    // the whole 20 s, silence on the left half, noise on the right.
+    const whole = await analyzeFile(bridge, path);
+    const [joined, single] = [pixels(pieced.spectrogram, 'diviso.png'), pixels(whole.spectrogram, 'intero.png')];
+    let largest = 0;
+    let total = 0;
+    joined.forEach((value, at) => {
+      const difference = Math.abs(value - single[at]);
+      largest = Math.max(largest, difference);
+      total += difference;
+    });
+    expect(largest).toBeLessThanOrEqual(8);
+    expect(total / joined.length).toBeLessThan(0.05);
+    const brightness = (x0: number, x1: number) => {
+      let sum = 0;
+      for (let y = 100; y < 560; y += 1) for (let x = x0; x < x1; x += 1) sum += joined[(y * 1564 + x) * 3];
+      return sum / ((x1 - x0) * 460);
+    };
+    expect(brightness(200, 740)).toBe(0);
+    expect(brightness(840, 1380)).toBeGreaterThan(40);
   });
 
   it('removes the spectrogram folder when the spectrogram run fails', async () => {

@@ -72,6 +72,30 @@ describe('analyses in the store', () => {
     expect(store.getState().analyses.map((card) => [card.path, card.status])).toEqual([['/y.flac', 'done']]);
   });
 
+  it('never analyses a card removed or cleared while it waited for its turn', async () => {
+    const { store, started, runs } = setup();
+    store.setState({ concurrency: 1 });
+    await store.analyzeFiles(['/1.flac', '/2.flac', '/3.flac', '/4.flac']);
+    await settle();
+    const second = store.getState().analyses[1];
+    store.removeAnalysis(second.id);
+    runs.get('/1.flac')!.resolve({ name: '1.flac' });
+    await settle();
+    // The removed card's turn went straight to the next one.
+    expect(started).toEqual(['/1.flac', '/3.flac']);
+    expect(store.getState().analyses.map((card) => [card.path, card.status, card.waiting])).toEqual([
+      ['/1.flac', 'done', undefined],
+      ['/3.flac', 'loading', false],
+      ['/4.flac', 'loading', true],
+    ]);
+
+    store.clearAnalyses();
+    runs.get('/3.flac')!.resolve({ name: '3.flac' });
+    await settle();
+    expect(started).toEqual(['/1.flac', '/3.flac']);
+    expect(store.getState().analyses).toEqual([]);
+  });
+
   it('flips, sets and sets on all cards the collapsed flag, and clears the list', async () => {
     const { store } = setup();
     await store.analyzeFiles(['/p.flac', '/q.flac']);

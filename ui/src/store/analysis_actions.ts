@@ -16,9 +16,11 @@ export function createAnalysisActions({ getState, setState, analyze }: StoreAcce
   // queue's concurrency setting allows, the others wait in order.
   const limiter = createLimiter(() => getState().concurrency);
 
+  const present = (id: string) => getState().analyses.some((card) => card.id === id);
+
   function updateCard(id: string, change: (card: AnalysisCard) => AnalysisCard): void {
     // A card removed in the meantime stays removed.
-    if (!getState().analyses.some((card) => card.id === id)) return;
+    if (!present(id)) return;
     setState((current) => ({
       analyses: current.analyses.map((card) => (card.id === id ? change(card) : card)),
     }));
@@ -27,6 +29,8 @@ export function createAnalysisActions({ getState, setState, analyze }: StoreAcce
   function run(card: AnalysisCard): void {
     limiter
       .run(() => {
+        // Removed while it waited: its turn passes to the next one.
+        if (!present(card.id)) return Promise.resolve(undefined);
         updateCard(card.id, (current) => ({ ...current, waiting: false }));
         return analyze(card.path);
       })

@@ -1,13 +1,11 @@
 // One file's audio analysis: probe, averaged spectrum, verdict, levels and loudness, spectrogram.
 import type { SystemBridge } from '../../bridge/system_bridge';
 import { probeFile } from '../../services/probe';
-import { bytesToDataUrl } from '../../shared/base64';
-import { joinPath } from '../../shared/paths';
+import { drawSpectrogram, type SpectrogramOptions } from './draw_spectrogram';
 import { findCutoff } from './find_cutoff';
 import { judgeQuality, type VerdictLevel } from './judge_quality';
 import { isLosslessCodec } from './lossless';
 import { readLevels, type Levels } from './summary_numbers';
-import { spectrogramArgs } from './spectrogram_args';
 
 export interface AudioAnalysis extends Levels {
   file: string;
@@ -26,6 +24,8 @@ export interface AudioAnalysis extends Levels {
   estimate: string;
   /** Data URL of the spectrogram PNG. */
   spectrogram: string;
+  /** Set when the spectrogram leaves part of the recording out. */
+  spectrogramNote?: string;
 }
 
 export const NO_AUDIO = 'Il file non contiene audio';
@@ -44,39 +44,15 @@ export function levelArgs(path: string, streamIndex: number): string[] {
   ];
 }
 
-/** Temporary folders of spectrograms being drawn, removed also when the page goes away. */
-const liveTempFolders = new Map<string, SystemBridge>();
-let removingOnPageExit = false;
-
-function removeOnPageExit(): void {
-  if (removingOnPageExit || typeof window === 'undefined') return;
-  removingOnPageExit = true;
-  window.addEventListener('pagehide', () => {
-    for (const [folder, bridge] of liveTempFolders) bridge.remove(folder).catch(() => undefined);
-  });
-}
-
-async function drawSpectrogram(bridge: SystemBridge, path: string, streamIndex: number) {
-  removeOnPageExit();
-  const folder = await bridge.tempDir('morfanto-spec-');
-  liveTempFolders.set(folder, bridge);
-  try {
-    const png = joinPath(folder, 'spettro.png');
-    await bridge.ffmpeg(spectrogramArgs(path, streamIndex, png));
-    return bytesToDataUrl(await bridge.readBytes(png), 'image/png');
-  } finally {
-    liveTempFolders.delete(folder);
-    await bridge.remove(folder).catch(() => undefined);
-  }
-}
-
 function settled<T>(result: PromiseSettledResult<T>): T {
   if (result.status === 'rejected') throw result.reason;
   return result.value;
 }
 
 /** Analyses the first audio stream of the file; fails with the first step's failure. */
-export async function analyzeFile(bridge: SystemBridge, path: string): Promise<AudioAnalysis> {
+export async function analyzeFile(
+  bridge: SystemBridge, path: string, options: SpectrogramOptions = {},
+): Promise<AudioAnalysis> {
   const info = await probeFile(bridge, path);
   if (info.error) throw new Error(info.error);
   const stream = info.streams.find((candidate) => candidate.type === 'audio');
@@ -89,7 +65,8 @@ export async function analyzeFile(bridge: SystemBridge, path: string): Promise<A
   const [spectrum, levelText, drawn] = await Promise.allSettled([
     bridge.spectrum(path, stream.index),
     bridge.ffmpegText(levelArgs(path, stream.index)),
-    drawSpectrogram(bridge, path, stream.index),
+    drawSpectrogram(bridge, path, stream.index,
+      { duration: info.duration ?? 0, sampleRate: rate, channels: stream.channels ?? 0 }, options),
   ]);
   const { cutoff, wall } = findCutoff(settled(spectrum), rate);
   const levels = readLevels(settled(levelText));
@@ -113,7 +90,8 @@ export async function analyzeFile(bridge: SystemBridge, path: string): Promise<A
     verdict: verdict.level,
     verdictText: verdict.text,
     estimate: verdict.estimate,
-    spectrogram,
+    spectrogram: spectrogram.picture,
+    spectrogramNote: spectrogram.note,
   };
   for (const key of Object.keys(analysis) as (keyof AudioAnalysis)[]) {
     if (analysis[key] === undefined) delete analysis[key];

@@ -72,6 +72,7 @@ function FinishedCard({ card, a, onZoom }: { card: AnalysisCard; a: AudioAnalysi
             title="Clic per ingrandire"
             onClick={() => onZoom(a.spectrogram)}
           />
+          {a.spectrogramNote ? <p className="spectrogram-note muted">{a.spectrogramNote}</p> : null}
         </>
       ) : null}
     </div>

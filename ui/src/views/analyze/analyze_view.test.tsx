@@ -45,6 +45,7 @@ describe('the analysis view', () => {
     expect(card.querySelector('.verdict-text')!.textContent).toContain('Probabile falso lossless');
     expect(card.querySelector('img.spectrogram')!.getAttribute('title')).toBe('Clic per ingrandire');
     expect(card.querySelectorAll('.metric')).toHaveLength(11);
+    expect(card.querySelector('.spectrogram-note')).toBeNull();
 
     fireEvent.click(screen.getByTitle('Comprimi'));
     const collapsed = cards(view.container)[0];
@@ -65,6 +66,16 @@ describe('the analysis view', () => {
     expect(store.getState().analyses.every((card) => !card.collapsed)).toBe(true);
     fireEvent.click(screen.getByText('Pulisci'));
     expect(store.getState().analyses).toEqual([]);
+  });
+
+  it('says under the spectrogram what it leaves out', async () => {
+    const note = 'Durata sconosciuta: lo spettrogramma mostra al più i primi 11:39.';
+    const app = renderApp(<AnalyzeView />, {
+      engines: { analyze: (path: string) => Promise.resolve({ ...result(path), spectrogramNote: note }) },
+    });
+    act(() => void app.store.analyzeFiles(['/m/flusso.aac'], false));
+    await settle();
+    expect(app.view.container.querySelector('img.spectrogram + .spectrogram-note')!.textContent).toBe(note);
   });
 
   it('zooms a spectrogram on click and closes the zoom on a click', async () => {

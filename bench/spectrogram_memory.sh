@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Peak memory of the analysis's spectrogram for long recordings: a generated 48 kHz stereo FLAC of
+# each length given, drawn as the analysis draws it (spectrogram_once.ts over morfanto-driver),
+# under /usr/bin/time -v. Its "Maximum resident set size" is that of the largest single process
+# among node, the driver and every ffmpeg run they waited for. Up to an hour, the single
+# showspectrumpic run over the whole file is measured beside it. Not a pair: one side, one figure.
+#   bench/spectrogram_memory.sh [hours...]   (default 1 10)
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+need ffmpeg node /usr/bin/time
+build_targets morfanto-driver
+[ $# -gt 0 ] || set -- 1 10
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+js="$root/build/bench-spectrogram/js"
+(cd "$root/ui" && npx vite build --ssr "$root/bench/spectrogram_once.ts" --outDir "$js" \
+  --emptyOutDir --logLevel error)
+mv "$js/spectrogram_once.js" "$js/spectrogram_once.mjs"
+
+# Peak resident MiB and wall seconds of a command, its own output after them.
+measure() {
+  local output
+  output=$(/usr/bin/time -f '%M %e' -o "$work/time" "$@")
+  read -r kib seconds <"$work/time"
+  printf '%7.0f MiB %7.1f s  %s\n' "$((kib / 1024))" "$seconds" "$output"
+}
+
+for hours in "$@"; do
+  recording="$work/registrazione.flac"
+  # A sine: FLAC keeps it small on disk, and the spectrogram's memory does not depend on the
+  # content.
+  ffmpeg -hide_banner -loglevel error -nostdin -y \
+    -f lavfi -i "sine=frequency=997:sample_rate=48000:duration=$((hours * 3600))" \
+    -ac 2 -sample_fmt s16 "$recording"
+  echo "$hours h, 48 kHz stereo FLAC ($(du -m "$recording" | cut -f1) MB):"
+  echo -n "  the analysis's spectrogram: "
+  measure node "$js/spectrogram_once.mjs" "$recording"
+  if [ "$hours" -le 1 ]; then
+    echo -n "  one showspectrumpic run:    "
+    measure ffmpeg -hide_banner -v error -y -nostdin -i "$recording" -lavfi \
+      '[0:0]showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,scale=1564:668' \
+      -frames:v 1 "$work/intero.png"
+  fi
+  rm -f "$recording"
+done
