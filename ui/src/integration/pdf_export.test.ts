@@ -4,11 +4,8 @@
 import { createCanvas } from '@napi-rs/canvas';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -18,14 +15,13 @@ import { createServiceLayer } from '../services/service_layer';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
 import { makePdf, type TestPage } from '../test/pdf_maker';
+import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
 import { exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
 
-GlobalWorkerOptions.workerSrc = pathToFileURL(
-  createRequire(import.meta.url).resolve('pdfjs-dist/legacy/build/pdf.worker.mjs'),
-).href;
+setNodeRendererFiles();
 
 let folder: string;
 let temp: string;
