@@ -24,6 +24,8 @@ export type ProgressReport = (fraction: number, message?: string) => void;
  */
 export const MAX_PAGE_PIXELS = 50_000_000;
 
+export const fitsPixelCap = (width: number, height: number) => width * height <= MAX_PAGE_PIXELS;
+
 /** Writes the chosen pages and gives the list holding the pages folder. */
 export async function exportPdfPages(
   services: PdfServices,
@@ -75,7 +77,7 @@ async function exportPage(
       `Pagina ${page} troppo grande a ${settings.resolution} DPI (${width} × ${height} pixel): ` +
         'scegli una risoluzione più bassa',
     );
-    if (width * height > MAX_PAGE_PIXELS) throw tooLarge;
+    if (!fitsPixelCap(width, height)) throw tooLarge;
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
     try {
