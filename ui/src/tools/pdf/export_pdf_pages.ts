@@ -17,10 +17,11 @@ export type PdfServices = Pick<
 export type ProgressReport = (fraction: number, message?: string) => void;
 
 /**
- * The most pixels a page's canvas may have. Drawing and encoding a page costs the web process
- * about 12 bytes a pixel (the canvas, the copy its encoder reads, the encoder's own buffers): a
- * 200 × 200 inch page at 72 DPI, 207 megapixels, took it to 2.8 GB. 50 megapixels keep a page
- * near 0.6 GB, and still hold A4 and Legal at 600 DPI (35 and 43 megapixels) and A3 at 300.
+ * The most pixels a page's canvas may have. Drawing and encoding a page cost the web process
+ * about 5 bytes a pixel (the canvas, the encoder's rows and output), more where the renderer
+ * needs canvases of its own for transparency: 50 megapixels keep a page near 0.25 GB, while A4
+ * and Legal at 600 DPI (35 and 43 megapixels) and A3 at 300 still fit. A 200 × 200 inch page
+ * at 72 DPI (207 megapixels) is refused.
  */
 export const MAX_PAGE_PIXELS = 50_000_000;
 

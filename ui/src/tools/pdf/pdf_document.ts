@@ -26,12 +26,12 @@ export interface PdfDocument {
 }
 
 /**
- * The most pixels an image of the PDF may have; a larger one is left out, and the page fails.
- * Decoding costs the worker 4 to 16 bytes a pixel (the decoder's planes, then RGBA), so this
- * bounds an image to well under 1 GB, as the page's own canvas is bounded (export_pdf_pages.ts);
- * a page scanned at 600 DPI, A4 or Legal, still fits.
+ * The most pixels an image of the PDF may have; a larger one is left out, and its page fails.
+ * Decoding and drawing an image cost the web process about 9 bytes a pixel (a Flate image) to 32
+ * (JPEG 2000), measured on 25-megapixel images: at most about 1.4 GB here, against tens of GB
+ * that a PDF can claim. Pages scanned at 600 DPI still fit, up to Legal (43 megapixels).
  */
-export const MAX_IMAGE_PIXELS = 50_000_000;
+export const MAX_IMAGE_PIXELS = 45_000_000;
 
 export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
   const files = rendererFiles();
@@ -61,6 +61,9 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
       // The page reads the data files for the worker: pdf.js's worker fetches only http(s).
       useWorkerFetch: false,
       maxImageSize: MAX_IMAGE_PIXELS,
+      // Images reach the page as pixels and are drawn through canvases in main memory: as the
+      // worker's bitmaps they cost twice as much and stay with the web process after the job.
+      isOffscreenCanvasSupported: false,
       // A damaged part of a page is drawn as well as it can be; what is left out shows in the
       // warnings.
       stopAtErrors: false,
