@@ -298,6 +298,10 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
     ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
       'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
+    ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
+      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
+    ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
+      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
     ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: '/nessuna/cartella/' },
       'Impossibile disegnare la pagina 2: loadFont - translateFont failed: "UnknownErrorException: Unable to load CMap data at: /nessuna/cartella/90ms-RKSJ-H.bcmap".'],
   ])('a page with %s fails with the renderer\'s message; the page before it stays', async (_, name, extra, files, message) => {

@@ -25,6 +25,8 @@ export interface TestImage {
   filter?: string;
   colourSpace?: string;
   at: [number, number, number, number];
+  /** Another subtype than "Image", for an XObject the renderer cannot read. */
+  subtype?: string;
 }
 
 /**
@@ -80,10 +82,10 @@ export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array
     let content = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
     let xObjects = '';
     if (page.image) {
-      const { width, height, bytes, filter, colourSpace, at } = page.image;
+      const { width, height, bytes, filter, colourSpace, at, subtype = 'Image' } = page.image;
       const image = add({
         dict:
-          `/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /BitsPerComponent 8` +
+          `/Type /XObject /Subtype /${subtype} /Width ${width} /Height ${height} /BitsPerComponent 8` +
           (filter ? ` /Filter /${filter}` : '') +
           (colourSpace ? ` /ColorSpace /${colourSpace}` : ''),
         stream: bytes,

@@ -35,6 +35,7 @@ export function warningIn(data: unknown): string | null {
  */
 const LEFT_OUT = [
   /^Unable to decode (inline )?image/,
+  /^Image dimensions are missing/,
   /^Image exceeded maximum allowed size/,
   /^getOperatorList - ignoring XObject/,
   /^loadFont - translateFont failed/,
