@@ -68,6 +68,7 @@ async function exportPage(
   target: string,
   settings: PdfExportSettings,
 ): Promise<void> {
+  // What the renderer said while opening the document or drawing earlier pages is not this page's.
   document.takeWarnings();
   const pdfPage = await document.getPage(page);
   try {

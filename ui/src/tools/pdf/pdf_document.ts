@@ -58,7 +58,7 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
       // The standard fonts come from the files above, alike on every machine, with their own
       // metrics; a missing font of another name is drawn with the web view's generic family.
       useSystemFonts: false,
-      // The page reads the data files for the worker: pdf.js's worker fetches only http(s).
+      // pdf.js's worker fetches only http(s) URLs: the page reads the data files for it.
       useWorkerFetch: false,
       maxImageSize: MAX_IMAGE_PIXELS,
       // Images reach the page as pixels and are drawn through canvases in main memory: as the

@@ -29,9 +29,9 @@ export function warningIn(data: unknown): string | null {
 
 /**
  * Warnings by which pdf.js says it left something out of the page: an image it could not
- * decode, one above the image-size limit, an object it could not read, a font it could not
- * make (its text is not drawn). Other warnings (a font drawn with a substitute, a colour space
- * read another way) still give a whole page.
+ * decode, one without a size or above the image-size limit, an object it could not read, a font
+ * it could not make (its text is not drawn). Other warnings (a font drawn with a substitute, a
+ * colour space read another way) still give a whole page.
  */
 const LEFT_OUT = [
   /^Unable to decode (inline )?image/,
