@@ -6,6 +6,7 @@ import { mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makePdf } from "../../ui/src/test/pdf_maker";
 import { AppSession, until } from "../../tests/e2e/support/session.js";
+import { choosePdf, openPdfTool } from "./choose_pdf";
 
 const pairs = Number(process.env.BENCH_PAIRS ?? 5);
 const pageCount = 20;
@@ -31,15 +32,8 @@ it("exports a 20-page text PDF at 150 DPI: the window against pdftoppm", async (
     const pdf = join(app.home, "testo.pdf");
     writeFileSync(pdf, textPdf());
     // Selenium comes from the end-to-end tests' packages; these locators need no import of it.
-    await app.driver.findElement({ xpath: "//button[contains(@class,'nav')][normalize-space()='PDF → immagini']" }).click();
-    await app.driver.findElement({ css: ".filepick-empty button" }).click();
-    await app.page(
-      `while (!(await t.invoke("e2e_dialog", { response: "none" })).found) await new Promise((r) => setTimeout(r, 20));
-       await t.invoke("e2e_dialog", { response: "accept", paths: [args[0]] });`,
-      pdf,
-    );
-    await until("the chosen PDF", async () =>
-      (await app.driver.findElements({ css: ".filelist .fname" })).length === 1 ? true : undefined, 30_000);
+    await openPdfTool(app);
+    await choosePdf(app, ".filepick-empty button", pdf);
     const press = await app.driver.findElement({ xpath: "//button[normalize-space()='Esporta pagine']" });
 
     let round = 0;

@@ -8,6 +8,7 @@ import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makePdf, type TestPage } from "../../ui/src/test/pdf_maker";
 import { AppSession, until } from "../../tests/e2e/support/session.js";
+import { choosePdf, openPdfTool } from "./choose_pdf";
 
 type Job = { job: { status: string; error?: string } };
 
@@ -59,20 +60,13 @@ it("the web process's memory for large pages", async () => {
   ];
   const app = await AppSession.start();
   try {
-    await app.driver.findElement({ xpath: "//button[contains(@class,'nav')][normalize-space()='PDF → immagini']" }).click();
+    await openPdfTool(app);
     await app.driver.findElement({ css: "option[value='72']" }).click();
     const pid = webProcess();
     for (const [name, page] of pdfs) {
       const pdf = join(app.home, `${name}.pdf`);
       writeFileSync(pdf, makePdf([page]));
-      await app.driver.findElement({ css: ".filepick button" }).click();
-      await app.page(
-        `while (!(await t.invoke("e2e_dialog", { response: "none" })).found) await new Promise((r) => setTimeout(r, 20));
-         await t.invoke("e2e_dialog", { response: "accept", paths: [args[0]] });`,
-        pdf,
-      );
-      await until("the chosen PDF", async () =>
-        (await app.driver.findElements({ css: ".filelist .fname" })).length === 1 ? true : undefined, 30_000);
+      await choosePdf(app, ".filepick button", pdf);
       const earlier = (await app.page<Job[]>("return window.__morfanto.getState().toolJobs;")).length;
       const before = memory(pid);
       writeFileSync(`/proc/${pid}/clear_refs`, "5");
