@@ -47,7 +47,7 @@ class EmbedAssetsTool : public ::testing::Test {
     std::ifstream in(output());
     const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::map<std::string, std::string> found;
-    const std::regex row(R"re(\{"([^"]*)", "([^"]*)", file_\d+\})re");
+    const std::regex row(R"re(\{"([^"]*)", "([^"]*)", \{file_(\d+), sizeof file_\3 - 1\}\})re");
     for (auto it = std::sregex_iterator(source.begin(), source.end(), row);
          it != std::sregex_iterator(); ++it) {
       found[(*it)[1]] = (*it)[2];

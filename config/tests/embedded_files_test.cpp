@@ -52,13 +52,17 @@ TEST(EmbeddedFiles, KeysAreExactlyTheDistFolder) {
   EXPECT_EQ(keys.size(), embedded_files().files.size()) << "a key appears twice";
 }
 
-TEST(EmbeddedFiles, ThePageAndHashedAssets) {
+TEST(EmbeddedFiles, ThePageHashedAssetsAndThePdfRenderersData) {
   const std::set<std::string> keys = table_keys();
   EXPECT_TRUE(keys.contains("/index.html"));
   const std::regex hashed_asset(R"(/assets/[A-Za-z0-9_.-]+-[A-Za-z0-9_-]{6,}\.[a-z0-9]+)");
-  int scripts = 0, style_sheets = 0, workers = 0;
+  int scripts = 0, style_sheets = 0, workers = 0, renderer_data = 0;
   for (const std::string& key : keys) {
     if (key == "/index.html") continue;
+    if (key.starts_with("/pdfjs/")) {
+      ++renderer_data;
+      continue;
+    }
     EXPECT_TRUE(std::regex_match(key, hashed_asset)) << key;
     if (key.ends_with(".js")) ++scripts;
     if (key.ends_with(".css")) ++style_sheets;
@@ -67,7 +71,26 @@ TEST(EmbeddedFiles, ThePageAndHashedAssets) {
   EXPECT_EQ(scripts, 1);
   EXPECT_EQ(style_sheets, 1);
   EXPECT_EQ(workers, 1) << "the PDF renderer's worker";
-  EXPECT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys.size(), 4u + renderer_data);
+}
+
+// The renderer's decoders, standard fonts and CMaps as pdfjs-dist ships them, and nothing more:
+// not their licences, the decoders' JavaScript fallbacks or the colour-management module.
+TEST(EmbeddedFiles, ThePdfRenderersDataIsWhatItReads) {
+  const fs::path pdfjs = MORFANTO_PDFJS_DIST;
+  std::set<std::string> expected = {"/pdfjs/wasm/openjpeg.wasm", "/pdfjs/wasm/jbig2.wasm"};
+  for (const std::string folder : {"standard_fonts", "cmaps"}) {
+    for (const auto& entry : fs::directory_iterator(pdfjs / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".bcmap") || name.ends_with(".pfb") || name.ends_with(".ttf"))
+        expected.insert("/pdfjs/" + folder + "/" + name);
+    }
+  }
+  ASSERT_GT(expected.size(), 100u) << pdfjs;
+  std::set<std::string> embedded;
+  for (const std::string& key : table_keys())
+    if (key.starts_with("/pdfjs/")) embedded.insert(key);
+  EXPECT_EQ(embedded, expected);
 }
 
 TEST(EmbeddedFiles, TheScriptNamesThePdfWorker) {
@@ -95,11 +118,14 @@ TEST(EmbeddedFiles, EachDecompressesToItsDistFile) {
 TEST(EmbeddedFiles, ServedWithTheirTypes) {
   for (const EmbeddedFile& file : embedded_files().files) {
     const std::string_view key = file.key;
-    const std::string_view expected = key.ends_with(".html")  ? "text/html"
-                                      : key.ends_with(".css") ? "text/css"
-                                      : (key.ends_with(".js") || key.ends_with(".mjs"))
-                                          ? "text/javascript"
-                                          : "";
+    const std::string_view expected =
+        key.ends_with(".html")                               ? "text/html"
+        : key.ends_with(".css")                              ? "text/css"
+        : key.ends_with(".wasm")                             ? "application/wasm"
+        : key.ends_with(".ttf")                              ? "font/ttf"
+        : (key.ends_with(".js") || key.ends_with(".mjs"))    ? "text/javascript"
+        : (key.ends_with(".bcmap") || key.ends_with(".pfb")) ? "application/octet-stream"
+                                                             : "";
     EXPECT_EQ(file.mime, expected) << key;
   }
 }

@@ -1,6 +1,7 @@
 // Helpers for the build-time tools that turn files into C++ sources.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,8 @@ inline std::string byte_initialiser(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// A text as a C++ string literal, every byte outside printable ASCII as an octal escape.
+// A text as a C++ string literal, every byte outside printable ASCII as an octal escape, and "?"
+// too (no trigraph warnings).
 inline std::string string_literal(std::string_view text) {
   static constexpr char digits[] = "01234567";
   std::string out = "\"";
@@ -36,7 +38,7 @@ inline std::string string_literal(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f) {
+    } else if (c >= 0x20 && c < 0x7f && c != '?') {
       out += static_cast<char>(c);
     } else {
       out += '\\';
@@ -47,6 +49,20 @@ inline std::string string_literal(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+// Bytes as string literals of about 100 characters a line, to initialise an array of
+// `std::uint8_t` (whose last element is then the literal's NUL): compiles several times faster
+// than a list of numbers.
+inline std::string bytes_literal(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t bytes_per_line = 40;
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += bytes_per_line) {
+    const auto line = bytes.subspan(at, std::min(bytes_per_line, bytes.size() - at));
+    out += "\n    ";
+    out += string_literal({reinterpret_cast<const char*>(line.data()), line.size()});
+  }
+  return out.empty() ? "\"\"" : out;
 }
 
 // Writes the file through a temporary beside it, so an interrupted build never leaves half a

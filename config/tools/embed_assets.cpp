@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -15,13 +16,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/ascii.hpp"
 #include "cpp_source_writer.hpp"
 
 namespace fs = std::filesystem;
-using morfanto::tools::byte_initialiser;
+using morfanto::tools::bytes_literal;
 using morfanto::tools::string_literal;
 
 namespace {
@@ -80,6 +82,31 @@ std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& input
   return output;
 }
 
+// Every file read and compressed, on every core: brotli's best quality is most of this step.
+std::vector<std::vector<std::uint8_t>> compress_all(const std::vector<fs::path>& paths) {
+  std::vector<std::vector<std::uint8_t>> compressed(paths.size());
+  std::vector<std::exception_ptr> failures(paths.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t at = next++; at < paths.size(); at = next++) {
+      try {
+        compressed[at] = brotli_compress(read_file(paths[at]));
+      } catch (...) {
+        failures[at] = std::current_exception();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned more = 1; more < std::thread::hardware_concurrency(); ++more)
+      helpers.emplace_back(work);
+    work();
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return compressed;
+}
+
 // Every regular file below the folder, by its key: "/" + its path relative to the folder.
 std::map<std::string, fs::path> list_files(const fs::path& folder) {
   std::map<std::string, fs::path> files;
@@ -97,15 +124,19 @@ std::string generate_source(const std::map<std::string, fs::path>& files) {
       "#include \"config/app_context.hpp\"\n\n"
       "namespace morfanto::config {\n"
       "namespace {\n\n";
+  std::vector<fs::path> paths;
+  for (const auto& entry : files) paths.push_back(entry.second);
+  const std::vector<std::vector<std::uint8_t>> compressed = compress_all(paths);
+  // Each array ends in its literal's NUL, which is not part of the file.
   std::string table = "constexpr EmbeddedFile table[] = {\n";
   std::size_t index = 0;
   for (const auto& [key, path] : files) {
-    const std::string name = "file_" + std::to_string(index++);
-    const std::vector<std::uint8_t> compressed = brotli_compress(read_file(path));
+    const std::string name = "file_" + std::to_string(index);
     out += "// " + key + "\n";
-    out += "constexpr std::uint8_t " + name + "[] = {" + byte_initialiser(compressed) + "};\n\n";
-    table += "    {" + string_literal(key) + ", " + string_literal(mime_type(path)) + ", " + name +
-             "},\n";
+    out += "constexpr std::uint8_t " + name + "[] =" + bytes_literal(compressed[index]) + ";\n\n";
+    table += "    {" + string_literal(key) + ", " + string_literal(mime_type(path)) + ", {" + name +
+             ", sizeof " + name + " - 1}},\n";
+    ++index;
   }
   table += "};\n\n";
   out += table;

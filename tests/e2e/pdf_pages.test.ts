@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
+import { QUADRANT_COLOURS, quadrantsJp2 } from "../../ui/src/test/jpx_image";
 import { makePdf } from "../../ui/src/test/pdf_maker";
 
 let app: AppSession;
@@ -112,4 +113,53 @@ it.each([
   expect([...readFileSync(image).subarray(0, magic.length)]).toEqual(magic);
   if (format === "webp") expect(readFileSync(image).subarray(8, 12).toString("latin1")).toBe("WEBP");
   expect(sizeOf(image)).toEqual([200, 100]);
+});
+
+it("serves the renderer's decoders, fonts and CMaps from the embedded files: a JPEG 2000 image in its colours, text in a standard font and through a CMap", async () => {
+  const served = await app.page<{ status: number; type: string | null; size: number }[]>(
+    `return Promise.all(args[0].map(async (path) => {
+       const r = await fetch(path);
+       return { status: r.status, type: r.headers.get("content-type"), size: (await r.arrayBuffer()).byteLength };
+     }));`,
+    ["/pdfjs/wasm/openjpeg.wasm", "/pdfjs/standard_fonts/FoxitFixed.pfb", "/pdfjs/cmaps/90ms-RKSJ-H.bcmap"],
+  );
+  const pdfjs = join(import.meta.dirname, "../../ui/node_modules/pdfjs-dist");
+  expect(served).toEqual([
+    { status: 200, type: "application/wasm", size: readFileSync(join(pdfjs, "wasm/openjpeg.wasm")).length },
+    { status: 200, type: "application/octet-stream", size: readFileSync(join(pdfjs, "standard_fonts/FoxitFixed.pfb")).length },
+    { status: 200, type: "application/octet-stream", size: readFileSync(join(pdfjs, "cmaps/90ms-RKSJ-H.bcmap")).length },
+  ]);
+
+  const scan = join(app.home, "scansione.pdf");
+  writeFileSync(scan, makePdf([{
+    width: 200, height: 300, colour: [1, 1, 1],
+    image: { width: 64, height: 64, bytes: quadrantsJp2(), filter: "JPXDecode", at: [0, 100, 200, 200] },
+    runs: [
+      { font: "Courier", size: 20, x: 10, y: 60, text: "MMMMM" },
+      { font: "Japanese", size: 20, x: 10, y: 20, text: "93FA967B" },
+    ],
+  }]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await app.driver.findElement(By.css("option[value='png']")).click();
+  await app.driver.findElement(By.css("input[placeholder='tutte']")).sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+  await drop([scan]);
+  const [job] = await exportPages(1);
+
+  const folder = join(app.home, "scansione - pagine");
+  // The page fails when the renderer leaves out the image or the CMap's text.
+  expect(job.job).toMatchObject({ status: "done", outputs: [folder] });
+  const image = join(folder, "scansione_pagina_1.png");
+  expect(sizeOf(image)).toEqual([200, 300]);
+  const pixel = (x: number, y: number) => [...execFileSync("ffmpeg", ["-v", "error", "-i", image,
+    "-vf", `crop=1:1:${x}:${y}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])];
+  [[50, 50], [150, 50], [50, 150], [150, 150]].forEach(([x, y], at) => {
+    pixel(x, y).forEach((value, channel) => expect(Math.abs(value - QUADRANT_COLOURS[at][channel])).toBeLessThanOrEqual(2));
+  });
+  // Five Courier capitals of 20 points: 5 advances of 600/1000 of the size, give or take the
+  // glyphs' side bearings, in the band of their line.
+  const band = execFileSync("ffmpeg", ["-v", "error", "-i", image, "-vf", "crop=200:24:0:218",
+    "-f", "rawvideo", "-pix_fmt", "gray", "-"]);
+  const inked = [...Array(200).keys()].filter((x) => [...Array(24).keys()].some((y) => band[y * 200 + x] < 128));
+  expect(inked.at(-1)! - inked[0] + 1).toBeGreaterThan(4 * 12);
+  expect(inked.at(-1)! - inked[0] + 1).toBeLessThanOrEqual(5 * 12 + 2);
 });

@@ -1,8 +1,8 @@
 import { startInterface } from './app';
 import { shellTransport } from './bridge/shell_transport';
-import { setPdfWorkerSource } from './tools/pdf/worker_source';
+import { setEmbeddedRendererFiles } from './tools/pdf/embedded_renderer_files';
 import './styles.css';
 
-setPdfWorkerSource();
+setEmbeddedRendererFiles();
 const root = document.getElementById('root');
 if (root) startInterface(shellTransport(), root);

@@ -4,11 +4,8 @@
 import { createCanvas } from '@napi-rs/canvas';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -17,15 +14,17 @@ import { pendingEngines } from '../services/engines';
 import { createServiceLayer } from '../services/service_layer';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
-import { makePdf, type TestPage } from '../test/pdf_maker';
+import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
+import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
+import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
 import { exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
+import { openPdf } from '../tools/pdf/pdf_document';
+import { rendererFiles, setRendererFiles, type RendererFiles } from '../tools/pdf/renderer_files';
 
-GlobalWorkerOptions.workerSrc = pathToFileURL(
-  createRequire(import.meta.url).resolve('pdfjs-dist/legacy/build/pdf.worker.mjs'),
-).href;
+setNodeRendererFiles();
 
 let folder: string;
 let temp: string;
@@ -209,18 +208,120 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
   });
 
-  it('a page too large for the canvas fails the job at that page; the pages before it stay', async () => {
-    const pdf = writePdf('manifesto.pdf', [STRIP, { width: 2384, height: 3370, colour: [1, 1, 0] }, STRIP]);
+  it.each([
+    ['an A0 poster at 600 DPI', 'manifesto', 2384, 3370, 600, '600 DPI (19867 × 28084 pixel)'],
+    ['a 200 × 200 inch page at 72 DPI', 'telone', 14400, 14400, 72, '72 DPI (14400 × 14400 pixel)'],
+  ])('%s is too large: the job fails at that page, the pages before it stay', async (_, name, width, height, resolution, size) => {
+    const pdf = writePdf(`${name}.pdf`, [STRIP, { width, height, colour: [1, 1, 0] }, STRIP]);
     let made = 0;
-    const counting: CanvasMaker = (width, height) => {
+    const counting: CanvasMaker = (w, h) => {
       made++;
-      return nodeCanvas()(width, height);
+      return nodeCanvas()(w, h);
     };
-    await expect(run(pdf, { resolution: 600 }, counting)).rejects.toThrow(
-      'Pagina 2 troppo grande a 600 DPI (19867 × 28084 pixel): scegli una risoluzione più bassa',
+    await expect(run(pdf, { resolution }, counting)).rejects.toThrow(
+      `Pagina 2 troppo grande a ${size}: scegli una risoluzione più bassa`,
     );
     expect(made).toBe(1);
-    expect(readdirSync(join(folder, 'manifesto - pagine'))).toEqual(['manifesto_pagina_1.png']);
+    expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
+  });
+
+  it('a JPEG 2000 image is drawn in its own colours', async () => {
+    const image = { width: 64, height: 64, bytes: quadrantsJp2(), filter: 'JPXDecode', at: [0, 0, 200, 200] };
+    const pdf = writePdf('scansione.pdf', [{ width: 200, height: 200, colour: [1, 1, 1], image } as TestPage]);
+    const { outputs } = await run(pdf, { resolution: 72 });
+    const png = join(outputs[0], 'scansione_pagina_1.png');
+    [[50, 50], [150, 50], [50, 150], [150, 150]].forEach(([x, y], at) =>
+      expectClose(pixelAt(png, x, y), [...QUADRANT_COLOURS[at], 255], 2));
+  });
+
+  it('text in standard fonts the PDF does not embed is drawn with their metrics', async () => {
+    // Each font's glyph twice, 5 and 15 times: the two runs' inked widths differ by 10 advances.
+    const glyphs: [TestFont, string, number][] = [
+      ['Courier', 'M', 600],
+      ['Helvetica', 'W', 944],
+      ['Helvetica', 'i', 222],
+      ['Times-Roman', 'W', 944],
+    ];
+    const size = 20;
+    const rowOf = (at: number, long: boolean) => 40 + (2 * at + (long ? 1 : 0)) * 40;
+    const pdf = writePdf('caratteri.pdf', [{
+      width: 500, height: 400, colour: [1, 1, 1],
+      runs: glyphs.flatMap(([font, glyph], at) => [false, true].map((long) => ({
+        font, size, x: 20, y: 400 - rowOf(at, long), text: glyph.repeat(long ? 15 : 5),
+      }))),
+    }]);
+    const { outputs } = await run(pdf, { resolution: 144 });
+    const image = join(outputs[0], 'caratteri_pagina_1.png');
+    const [width, height] = sizeOf(image);
+    const grey = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-f', 'rawvideo', '-pix_fmt', 'gray', '-']);
+    // The inked columns of the band of one run (its baseline in pixels, 2 per point).
+    const inkedWidth = (baseline: number) => {
+      const columns: number[] = [];
+      for (let x = 0; x < width; x++) {
+        for (let y = baseline - 2 * size; y < Math.min(height, baseline + size); y++) {
+          if (grey[y * width + x] < 128) {
+            columns.push(x);
+            break;
+          }
+        }
+      }
+      return columns.length === 0 ? 0 : columns.at(-1)! - columns[0] + 1;
+    };
+    glyphs.forEach(([font, glyph, advance], at) => {
+      const short = inkedWidth(2 * rowOf(at, false));
+      const long = inkedWidth(2 * rowOf(at, true));
+      expect(short, `${font} ${glyph}`).toBeGreaterThan(0);
+      expect(Math.abs(long - short - (10 * advance * size * 2) / 1000), `${font} ${glyph}`).toBeLessThanOrEqual(2);
+    });
+  });
+
+  it('a font read through a predefined CMap loads without the renderer missing its CMap', async () => {
+    const pdf = makePdf([{ ...STRIP, runs: [{ font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' }] }]);
+    const document = await openPdf(pdf);
+    try {
+      const page = await document.getPage(1);
+      const viewport = page.getViewport({ scale: 1 });
+      const canvas = nodeCanvas()(viewport.width, viewport.height)!;
+      await page.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+      expect(document.takeWarnings().filter((warning) => /CMap/.test(warning))).toEqual([]);
+    } finally {
+      await document.destroy();
+    }
+  });
+
+  const brokenJpx: TestImage = { width: 64, height: 64, bytes: new TextEncoder().encode('non è un JPEG 2000'), filter: 'JPXDecode', at: [0, 0, 200, 100] };
+  // Above the limit by its declared size: the renderer refuses it before reading its data.
+  const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
+  const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
+  it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
+    ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
+      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
+    ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
+      'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
+    ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
+      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
+    ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
+      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
+    ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: '/nessuna/cartella/' },
+      'Impossibile disegnare la pagina 2: loadFont - translateFont failed: "UnknownErrorException: Unable to load CMap data at: /nessuna/cartella/90ms-RKSJ-H.bcmap".'],
+  ])('a page with %s fails with the renderer\'s message; the page before it stays', async (_, name, extra, files, message) => {
+    const shipped = rendererFiles();
+    if (files) setRendererFiles({ ...shipped, ...files });
+    try {
+      const pdf = writePdf(`${name}.pdf`, [STRIP, { ...STRIP, ...extra }, STRIP]);
+      let made = 0;
+      let released = 0;
+      const counting: CanvasMaker = (width, height) => {
+        made++;
+        const canvas = nodeCanvas()(width, height)!;
+        return { ...canvas, release: () => released++ };
+      };
+      await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(message);
+      expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
+      expect([made, released]).toEqual([2, 2]);
+    } finally {
+      setRendererFiles(shipped);
+    }
   });
 
   it('pads page numbers to the digits of the page count', async () => {
@@ -241,8 +342,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     const points = pageSizeInPoints(debianPdf!);
     const [width, height] = sizeOf(image);
     if (points) expect([width, height]).toEqual(points.map((p) => Math.ceil((p * 150) / 72 - 1e-6)));
-    // Something was drawn: the page is not white all over. (Under Node the renderer has no system
-    // fonts, so the text of fonts the PDF does not embed is missing here; the window draws it.)
+    // Something was drawn: the page is not white all over.
     const grey = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-vf', 'scale=64:-1', '-f', 'rawvideo', '-pix_fmt', 'gray', '-']);
     expect(Math.min(...grey)).toBeLessThan(200);
   });

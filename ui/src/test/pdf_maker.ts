@@ -1,5 +1,6 @@
 // Small PDF files written at test time: pages of known size with a coloured block in the
-// top-left quarter (the rest left unpainted) and a line of text in a standard font.
+// top-left quarter (the rest left unpainted), a line of text in a standard font, and optionally
+// an image and runs of text in fonts the PDF names without embedding them.
 
 export interface TestPage {
   /** Size in points. */
@@ -11,6 +12,36 @@ export interface TestPage {
   text?: string;
   /** Lines of running text from the top, 14 points apart. */
   lines?: string[];
+  image?: TestImage;
+  runs?: TextRun[];
+}
+
+/** An image XObject painted over `at` ([x, y, width, height] in points from the bottom left). */
+export interface TestImage {
+  width: number;
+  height: number;
+  /** The stream's bytes, encoded as `filter` says (e.g. "JPXDecode", which needs no colour space). */
+  bytes: Uint8Array;
+  filter?: string;
+  colourSpace?: string;
+  at: [number, number, number, number];
+  /** Another subtype than "Image", for an XObject the renderer cannot read. */
+  subtype?: string;
+}
+
+/**
+ * Fonts the PDF names and does not embed: three of the standard 14, and a Japanese font read
+ * through the predefined CMap "90ms-RKSJ-H" (its run's text is Shift-JIS bytes in hex).
+ */
+export type TestFont = 'Helvetica' | 'Courier' | 'Times-Roman' | 'Japanese';
+
+/** One line of text at (x, y) points from the bottom left, in black. */
+export interface TextRun {
+  font: TestFont;
+  size: number;
+  x: number;
+  y: number;
+  text: string;
 }
 
 const escaped = (text: string) => text.replace(/[()\\]/g, '\\$&');
@@ -20,29 +51,64 @@ export interface PdfOptions {
   encrypted?: boolean;
 }
 
+type PdfObject = string | { dict: string; stream: Uint8Array };
+
+const FONTS: TestFont[] = ['Helvetica', 'Courier', 'Times-Roman', 'Japanese'];
+
+function fontObject(font: TestFont): string {
+  if (font !== 'Japanese') return `<< /Type /Font /Subtype /Type1 /BaseFont /${font} >>`;
+  return (
+    '<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H /DescendantFonts [' +
+    '<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /DW 1000 ' +
+    '/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> ' +
+    '/FontDescriptor << /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 ' +
+    '/FontBBox [-123 -257 1001 910] /ItalicAngle 0 /Ascent 723 /Descent -241 /CapHeight 709 /StemV 69 >> ' +
+    '>> ] >>'
+  );
+}
+
 /** The bytes of a PDF with these pages. */
 export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array {
-  const objects: string[] = [];
-  const add = (body: string): number => objects.push(body);
+  const objects: PdfObject[] = [];
+  const add = (body: PdfObject): number => objects.push(body);
 
   const catalog = add('');
   const tree = add('');
-  const font = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>');
+  const fonts = FONTS.map((font) => add(fontObject(font)));
+  const fontResources = fonts.map((object, at) => `/F${at + 1} ${object} 0 R`).join(' ');
   const kids: number[] = [];
   for (const page of pages) {
     const [r, g, b] = page.colour;
-    const quarter = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
-    const text = page.text ? `\nBT /F1 12 Tf 0 0 0 rg 20 20 Td (${escaped(page.text)}) Tj ET` : '';
-    const lines = page.lines
-      ? `\nBT /F1 11 Tf 0 0 0 rg 14 TL 50 ${page.height - 50} Td ` +
-        page.lines.map((line) => `(${escaped(line)}) Tj T*`).join(' ') + ' ET'
-      : '';
-    const content = quarter + text + lines;
-    const stream = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    let content = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
+    let xObjects = '';
+    if (page.image) {
+      const { width, height, bytes, filter, colourSpace, at, subtype = 'Image' } = page.image;
+      const image = add({
+        dict:
+          `/Type /XObject /Subtype /${subtype} /Width ${width} /Height ${height} /BitsPerComponent 8` +
+          (filter ? ` /Filter /${filter}` : '') +
+          (colourSpace ? ` /ColorSpace /${colourSpace}` : ''),
+        stream: bytes,
+      });
+      xObjects = ` /XObject << /Im1 ${image} 0 R >>`;
+      content += `\nq ${at[2]} 0 0 ${at[3]} ${at[0]} ${at[1]} cm /Im1 Do Q`;
+    }
+    if (page.text) content += `\nBT /F1 12 Tf 0 0 0 rg 20 20 Td (${escaped(page.text)}) Tj ET`;
+    if (page.lines) {
+      content +=
+        `\nBT /F1 11 Tf 0 0 0 rg 14 TL 50 ${page.height - 50} Td ` +
+        page.lines.map((line) => `(${escaped(line)}) Tj T*`).join(' ') +
+        ' ET';
+    }
+    for (const run of page.runs ?? []) {
+      const shown = run.font === 'Japanese' ? `<${run.text}>` : `(${escaped(run.text)})`;
+      content += `\nBT /F${FONTS.indexOf(run.font) + 1} ${run.size} Tf 0 0 0 rg ${run.x} ${run.y} Td ${shown} Tj ET`;
+    }
+    const stream = add({ dict: '', stream: new TextEncoder().encode(content) });
     kids.push(
       add(
         `<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${page.width} ${page.height}] ` +
-          `/Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${stream} 0 R >>`,
+          `/Resources << /Font << ${fontResources} >>${xObjects} >> /Contents ${stream} 0 R >>`,
       ),
     );
   }
@@ -56,15 +122,37 @@ export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array
     encrypt = ` /Encrypt ${handler} 0 R /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]`;
   }
 
-  let text = '%PDF-1.4\n';
+  const chunks: Uint8Array[] = [];
+  let length = 0;
+  const write = (part: string | Uint8Array) => {
+    const bytes = typeof part === 'string' ? new TextEncoder().encode(part) : part;
+    chunks.push(bytes);
+    length += bytes.length;
+  };
+  write('%PDF-1.5\n');
   const offsets: number[] = [];
   objects.forEach((body, at) => {
-    offsets.push(text.length);
-    text += `${at + 1} 0 obj\n${body}\nendobj\n`;
+    offsets.push(length);
+    write(`${at + 1} 0 obj\n`);
+    if (typeof body === 'string') {
+      write(body);
+    } else {
+      write(`<< ${body.dict} /Length ${body.stream.length} >>\nstream\n`);
+      write(body.stream);
+      write('\nendstream');
+    }
+    write('\nendobj\n');
   });
-  const xref = text.length;
-  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) text += `${String(offset).padStart(10, '0')} 00000 n \n`;
-  text += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R${encrypt} >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(text);
+  const xref = length;
+  let table = `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const offset of offsets) table += `${String(offset).padStart(10, '0')} 00000 n \n`;
+  table += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R${encrypt} >>\nstartxref\n${xref}\n%%EOF\n`;
+  write(table);
+  const pdf = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    pdf.set(chunk, at);
+    at += chunk.length;
+  }
+  return pdf;
 }

@@ -6,6 +6,7 @@ import { releaseNames } from '../naming/output_naming';
 import type { CanvasMaker, PageCanvas } from './page_canvas';
 import { openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
 import { parsePageRanges } from './page_ranges';
+import { leavesPartOut } from './renderer_warnings';
 import { IMAGE_TYPES, pageFilePath, type PdfExportSettings } from './pdf_settings';
 
 export type PdfServices = Pick<
@@ -16,10 +17,15 @@ export type PdfServices = Pick<
 export type ProgressReport = (fraction: number, message?: string) => void;
 
 /**
- * The largest canvas the web view draws into, in pixels: one of 16384 × 16384 works, one pixel
- * more and the canvas stays empty without a word, so such a page fails with its own text.
+ * The most pixels a page's canvas may have. Drawing and encoding a page cost the web process
+ * about 5 bytes a pixel (the canvas, the encoder's rows and output), more where the renderer
+ * needs canvases of its own for transparency: 50 megapixels keep a page near 0.25 GB, while A4
+ * and Legal at 600 DPI (35 and 43 megapixels) and A3 at 300 still fit. A 200 × 200 inch page
+ * at 72 DPI (207 megapixels) is refused.
  */
-export const MAX_CANVAS_AREA = 16384 * 16384;
+export const MAX_PAGE_PIXELS = 50_000_000;
+
+export const fitsPixelCap = (width: number, height: number) => width * height <= MAX_PAGE_PIXELS;
 
 /** Writes the chosen pages and gives the list holding the pages folder. */
 export async function exportPdfPages(
@@ -62,6 +68,8 @@ async function exportPage(
   target: string,
   settings: PdfExportSettings,
 ): Promise<void> {
+  // What the renderer said while opening the document or drawing earlier pages is not this page's.
+  document.takeWarnings();
   const pdfPage = await document.getPage(page);
   try {
     const viewport = pdfPage.getViewport({ scale: settings.resolution / 72 });
@@ -71,11 +79,14 @@ async function exportPage(
       `Pagina ${page} troppo grande a ${settings.resolution} DPI (${width} × ${height} pixel): ` +
         'scegli una risoluzione più bassa',
     );
-    if (width * height > MAX_CANVAS_AREA) throw tooLarge;
+    if (!fitsPixelCap(width, height)) throw tooLarge;
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
     try {
-      const bytes = await drawAndEncode(canvas, pdfPage, viewport, settings, width, height);
+      await draw(canvas, pdfPage, viewport, settings, width, height);
+      const leftOut = document.takeWarnings().find(leavesPartOut);
+      if (leftOut) throw new Error(`Impossibile disegnare la pagina ${page}: ${leftOut}`);
+      const bytes = await encode(canvas, settings);
       if (bytes.type === IMAGE_TYPES[settings.format]) {
         await services.writeFile(target, bytes.bytes);
       } else {
@@ -89,19 +100,22 @@ async function exportPage(
   }
 }
 
-async function drawAndEncode(
+async function draw(
   canvas: PageCanvas,
   pdfPage: PdfPage,
   viewport: PdfViewport,
   settings: PdfExportSettings,
   width: number,
   height: number,
-) {
+): Promise<void> {
   if (settings.format === 'jpg') {
     canvas.context.fillStyle = '#fff';
     canvas.context.fillRect(0, 0, width, height);
   }
   await pdfPage.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+}
+
+async function encode(canvas: PageCanvas, settings: PdfExportSettings) {
   const image = await canvas.encode(IMAGE_TYPES[settings.format], settings.quality / 100);
   if (!image || image.bytes.length === 0) throw new Error('Rendering non riuscito');
   return image;

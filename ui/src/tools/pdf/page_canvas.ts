@@ -23,7 +23,10 @@ export const webCanvas: CanvasMaker = (width, height) => {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
-  const context = canvas.getContext('2d');
+  // Drawn in main memory: the accelerated canvas reads its pixels back for the encoder through
+  // buffers that the web process keeps after the canvas is gone (0.4 GB after a 50-megapixel
+  // page, against none this way), and it holds a second copy while encoding.
+  const context = canvas.getContext('2d', { willReadFrequently: true });
   if (!context || canvas.width !== width || canvas.height !== height) return null;
   return {
     context,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parsePageRanges } from './page_ranges';
 import { pageFilePath, type PdfFormat } from './pdf_settings';
-import { wholePixels } from './export_pdf_pages';
+import { fitsPixelCap, wholePixels } from './export_pdf_pages';
 
 describe('parsePageRanges', () => {
   it.each([
@@ -45,5 +45,18 @@ describe('wholePixels', () => {
     [850.01, 851],
   ])('%d pixels give %i', (size, pixels) => {
     expect(wholePixels(size)).toBe(pixels);
+  });
+});
+
+describe('the pixel cap of a page', () => {
+  const at = (points: number, dpi: number) => wholePixels((points * dpi) / 72);
+  it.each([
+    ['A4 at 600 DPI', 595.28, 841.89, 600, true],
+    ['Legal at 600 DPI', 612, 1008, 600, true],
+    ['A3 at 300 DPI', 841.89, 1190.55, 300, true],
+    ['A3 at 600 DPI', 841.89, 1190.55, 600, false],
+    ['200 × 200 inches at 72 DPI', 14400, 14400, 72, false],
+  ])('%s fits: %s', (_, width, height, dpi, fits) => {
+    expect(fitsPixelCap(at(width, dpi), at(height, dpi))).toBe(fits);
   });
 });

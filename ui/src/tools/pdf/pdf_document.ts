@@ -1,38 +1,97 @@
 // Opening a PDF with pdf.js. A PDF is outside input: it may not run code (no eval, no XFA, no
-// scripting) and may not make the renderer fetch anything. No font, CMap or decoder URL is
-// given, so fonts a PDF does not embed are drawn with the system's fonts.
+// scripting) and may not make the renderer fetch anything but its own data files, which the page
+// ships (renderer_data.ts). Each document has a worker of its own, whose warnings it keeps.
 import {
   getDocument,
+  PDFWorker,
   VerbosityLevel,
   type PageViewport,
   type PDFDocumentProxy,
   type PDFPageProxy,
 } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { errorText } from '../../bridge/errors';
+import { rendererFiles } from './renderer_files';
+import { warningIn } from './renderer_warnings';
 
-export type PdfDocument = PDFDocumentProxy;
 export type PdfPage = PDFPageProxy;
 export type PdfViewport = PageViewport;
 
+export interface PdfDocument {
+  readonly numPages: number;
+  getPage(page: number): Promise<PdfPage>;
+  /** The renderer's warnings since the last call, oldest first. */
+  takeWarnings(): string[];
+  /** Ends the document and its worker. */
+  destroy(): Promise<void>;
+}
+
+/**
+ * The most pixels an image of the PDF may have; a larger one is left out, and its page fails.
+ * Decoding and drawing an image cost the web process about 9 bytes a pixel (a Flate image) to 32
+ * (JPEG 2000), measured on 25-megapixel images: at most about 1.4 GB here, against tens of GB
+ * that a PDF can claim. Pages scanned at 600 DPI still fit, up to Legal (43 megapixels).
+ */
+export const MAX_IMAGE_PIXELS = 45_000_000;
+
 export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
-  const task = getDocument({
-    data: bytes,
-    isEvalSupported: false,
-    enableXfa: false,
-    cMapUrl: undefined,
-    standardFontDataUrl: undefined,
-    wasmUrl: undefined,
-    useWorkerFetch: false,
-    stopAtErrors: false,
-    // A damaged part of a page is drawn as well as it can be; its warnings would only fill the log.
-    verbosity: VerbosityLevel.ERRORS,
-  });
+  const files = rendererFiles();
+  // The worker's warnings are read, not printed (renderer_warnings.ts); the page's own stay quiet.
+  const worker = new PDFWorker({ verbosity: VerbosityLevel.WARNINGS });
+  const warnings: string[] = [];
+  const keep = (event: MessageEvent) => {
+    const warning = warningIn(event.data);
+    if (warning !== null) warnings.push(warning);
+  };
+  let task: ReturnType<typeof getDocument> | null = null;
   try {
-    return await task.promise;
+    await worker.promise;
+    worker.port.addEventListener('message', keep);
+    task = getDocument({
+      data: bytes,
+      worker,
+      isEvalSupported: false,
+      enableXfa: false,
+      wasmUrl: files.wasm,
+      standardFontDataUrl: files.standardFonts,
+      cMapUrl: files.cMaps,
+      cMapPacked: true,
+      // The standard fonts come from the files above, alike on every machine, with their own
+      // metrics; a missing font of another name is drawn with the web view's generic family.
+      useSystemFonts: false,
+      // pdf.js's worker fetches only http(s) URLs: the page reads the data files for it.
+      useWorkerFetch: false,
+      maxImageSize: MAX_IMAGE_PIXELS,
+      // Images reach the page as pixels and are drawn through canvases in main memory: as the
+      // worker's bitmaps they cost twice as much and stay with the web process after the job.
+      isOffscreenCanvasSupported: false,
+      // A damaged part of a page is drawn as well as it can be; what is left out shows in the
+      // warnings.
+      stopAtErrors: false,
+      verbosity: VerbosityLevel.ERRORS,
+    });
+    const document: PDFDocumentProxy = await task.promise;
+    return {
+      numPages: document.numPages,
+      getPage: (page) => document.getPage(page),
+      takeWarnings: () => warnings.splice(0),
+      async destroy() {
+        try {
+          await document.destroy();
+        } finally {
+          close(worker, keep);
+        }
+      },
+    };
   } catch (failure) {
-    await task.destroy().catch(() => undefined);
+    await task?.destroy().catch(() => undefined);
+    close(worker, keep);
     throw new Error(openFailureText(failure));
   }
+}
+
+function close(worker: PDFWorker, keep: (event: MessageEvent) => void): void {
+  worker.port?.removeEventListener('message', keep);
+  worker.destroy();
 }
 
 /** The user's text for a PDF that cannot be opened; other failures keep the renderer's text. */

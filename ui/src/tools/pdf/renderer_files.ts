@@ -1,0 +1,23 @@
+// Where the renderer finds its worker and its data files (renderer_data.ts). Set once before any
+// document is opened: in the window from the embedded files, in the Node tests from pdfjs-dist.
+import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
+
+export interface RendererFiles {
+  worker: string;
+  /** Folders of the decoders, standard fonts and CMaps, each ending in "/". */
+  wasm: string;
+  standardFonts: string;
+  cMaps: string;
+}
+
+let chosen: RendererFiles | null = null;
+
+export function setRendererFiles(files: RendererFiles): void {
+  GlobalWorkerOptions.workerSrc = files.worker;
+  chosen = files;
+}
+
+export function rendererFiles(): RendererFiles {
+  if (!chosen) throw new Error('Il renderer dei PDF non è stato configurato');
+  return chosen;
+}

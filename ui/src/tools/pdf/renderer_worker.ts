@@ -1,0 +1,4 @@
+// The renderer's worker script: pdf.js's own worker, started with its warnings passed on to the
+// page. The console must be in place before pdf.js's module runs, hence the order of imports.
+import './worker_warnings';
+import 'pdfjs-dist/legacy/build/pdf.worker.min.mjs';
