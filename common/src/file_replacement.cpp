@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -130,6 +132,15 @@ Status FileReplacement::commit() {
     return Error(system_error_text(error));
   }
   temporary_.clear();
+  return Unit{};
+}
+
+Status make_parent_folders(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return Unit{};
+  std::error_code failure;
+  std::filesystem::create_directories(parent, failure);
+  if (failure) return Error(system_error_text(failure.value()));
   return Unit{};
 }
 

@@ -13,6 +13,9 @@ namespace morfanto::native::imaging {
 namespace {
 
 using test::Bytes;
+using test::put_be32;
+using test::put_le16;
+using test::put_le32;
 
 // A decoding that allocated the declared image would show hundreds of megabytes.
 constexpr long kMemoryBoundKib = 64 * 1024;
@@ -27,17 +30,6 @@ std::string outcome_of(const std::string& path) {
 std::string too_small(const std::string& format, std::uint32_t width, std::uint32_t height) {
   return "Format error decoding " + format + ": the file is too small for an image of " +
          std::to_string(width) + "x" + std::to_string(height) + " pixels";
-}
-
-void put_be32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-void put_le16(Bytes& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value & 0xff);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-void put_le32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 Bytes small_png(test::ScratchDir& dir) {

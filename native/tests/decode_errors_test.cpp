@@ -9,6 +9,8 @@ namespace morfanto::native::imaging {
 namespace {
 
 using test::Bytes;
+using test::put_be32;
+using test::put_le32;
 
 const std::string kLimitError = "The image exceeds the memory limit of 536870912 bytes";
 
@@ -116,13 +118,6 @@ TEST(MemoryLimit, BufferSizeChecksOverflowAndTheLimit) {
   EXPECT_FALSE(decode::checked_buffer_size(1ull << 32, 1ull << 32, 1).ok());
   EXPECT_FALSE(decode::checked_buffer_size(0xffffffffull, 0xffffffffull, 16).ok());
   EXPECT_FALSE(decode::checked_buffer_size(1ull << 62, 4, 4).ok());
-}
-
-void put_be32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-void put_le32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Files whose headers claim far more pixels than the limit allows, with almost no data.

@@ -236,16 +236,16 @@ TEST(WebPDecoding, FirstFrameSitsAtItsOffsetOnATransparentCanvas) {
 
 // --- TIFF ---
 
-struct TiffCase {
+struct TiffDecodeCase {
   const char* name;
   test::TiffOptions options;
   PixelForm form;
 };
 
-class TiffForms : public testing::TestWithParam<TiffCase> {};
+class TiffForms : public testing::TestWithParam<TiffDecodeCase> {};
 
 TEST_P(TiffForms, DecodeAsStored) {
-  const TiffCase& c = GetParam();
+  const TiffDecodeCase& c = GetParam();
   test::ScratchDir dir;
   const std::uint32_t width = 37, height = 21;  // partial tiles and strips at the edges
   const int channels = c.options.samples;
@@ -281,42 +281,43 @@ test::TiffOptions with(test::TiffOptions o, void (*change)(test::TiffOptions&)) 
 INSTANTIATE_TEST_SUITE_P(
     Tiff, TiffForms,
     testing::Values(
-        TiffCase{"Grey8", tiff(PHOTOMETRIC_MINISBLACK, 1, 8), PixelForm::Grey8},
-        TiffCase{"GreyAlpha8", tiff(PHOTOMETRIC_MINISBLACK, 2, 8), PixelForm::GreyAlpha8},
-        TiffCase{"Rgb8", tiff(PHOTOMETRIC_RGB, 3, 8), PixelForm::Rgb8},
-        TiffCase{"Rgba8", tiff(PHOTOMETRIC_RGB, 4, 8), PixelForm::Rgba8},
-        TiffCase{"Grey16", tiff(PHOTOMETRIC_MINISBLACK, 1, 16), PixelForm::Grey16},
-        TiffCase{"Rgb16", tiff(PHOTOMETRIC_RGB, 3, 16), PixelForm::Rgb16},
-        TiffCase{"Rgba16", tiff(PHOTOMETRIC_RGB, 4, 16), PixelForm::Rgba16},
-        TiffCase{"RgbFloat",
-                 with(tiff(PHOTOMETRIC_RGB, 3, 32),
-                      [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
-                 PixelForm::RgbF32},
-        TiffCase{"RgbaFloat",
-                 with(tiff(PHOTOMETRIC_RGB, 4, 32),
-                      [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
-                 PixelForm::RgbaF32},
-        TiffCase{
+        TiffDecodeCase{"Grey8", tiff(PHOTOMETRIC_MINISBLACK, 1, 8), PixelForm::Grey8},
+        TiffDecodeCase{"GreyAlpha8", tiff(PHOTOMETRIC_MINISBLACK, 2, 8), PixelForm::GreyAlpha8},
+        TiffDecodeCase{"Rgb8", tiff(PHOTOMETRIC_RGB, 3, 8), PixelForm::Rgb8},
+        TiffDecodeCase{"Rgba8", tiff(PHOTOMETRIC_RGB, 4, 8), PixelForm::Rgba8},
+        TiffDecodeCase{"Grey16", tiff(PHOTOMETRIC_MINISBLACK, 1, 16), PixelForm::Grey16},
+        TiffDecodeCase{"Rgb16", tiff(PHOTOMETRIC_RGB, 3, 16), PixelForm::Rgb16},
+        TiffDecodeCase{"Rgba16", tiff(PHOTOMETRIC_RGB, 4, 16), PixelForm::Rgba16},
+        TiffDecodeCase{"RgbFloat",
+                       with(tiff(PHOTOMETRIC_RGB, 3, 32),
+                            [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
+                       PixelForm::RgbF32},
+        TiffDecodeCase{"RgbaFloat",
+                       with(tiff(PHOTOMETRIC_RGB, 4, 32),
+                            [](auto& o) { o.sample_format = SAMPLEFORMAT_IEEEFP; }),
+                       PixelForm::RgbaF32},
+        TiffDecodeCase{
             "Rgb8Lzw",
             with(tiff(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.compression = COMPRESSION_LZW; }),
             PixelForm::Rgb8},
-        TiffCase{"Rgb16Deflate",
-                 with(tiff(PHOTOMETRIC_RGB, 3, 16),
-                      [](auto& o) { o.compression = COMPRESSION_ADOBE_DEFLATE; }),
-                 PixelForm::Rgb16},
-        TiffCase{
+        TiffDecodeCase{"Rgb16Deflate",
+                       with(tiff(PHOTOMETRIC_RGB, 3, 16),
+                            [](auto& o) { o.compression = COMPRESSION_ADOBE_DEFLATE; }),
+                       PixelForm::Rgb16},
+        TiffDecodeCase{
             "Rgba8Planes",
             with(tiff(PHOTOMETRIC_RGB, 4, 8), [](auto& o) { o.planar = PLANARCONFIG_SEPARATE; }),
             PixelForm::Rgba8},
-        TiffCase{"Rgb16Tiled", with(tiff(PHOTOMETRIC_RGB, 3, 16), [](auto& o) { o.tile = 16; }),
-                 PixelForm::Rgb16},
-        TiffCase{"Rgb8TiledPlanes",
-                 with(tiff(PHOTOMETRIC_RGB, 3, 8),
-                      [](auto& o) {
-                        o.tile = 16;
-                        o.planar = PLANARCONFIG_SEPARATE;
-                      }),
-                 PixelForm::Rgb8}),
+        TiffDecodeCase{"Rgb16Tiled",
+                       with(tiff(PHOTOMETRIC_RGB, 3, 16), [](auto& o) { o.tile = 16; }),
+                       PixelForm::Rgb16},
+        TiffDecodeCase{"Rgb8TiledPlanes",
+                       with(tiff(PHOTOMETRIC_RGB, 3, 8),
+                            [](auto& o) {
+                              o.tile = 16;
+                              o.planar = PLANARCONFIG_SEPARATE;
+                            }),
+                       PixelForm::Rgb8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Layouts read through libtiff's RGBA reader come in bands of rows; every row lands in its place,

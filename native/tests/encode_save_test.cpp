@@ -309,16 +309,16 @@ TEST(AvifSave, HigherQualityGivesLargerFiles) {
 
 // ---- TIFF
 
-struct TiffCase {
+struct TiffSaveCase {
   const char* name;
   Image image;
   int samples;
 };
 
-class TiffSave : public ::testing::TestWithParam<TiffCase> {};
+class TiffSave : public ::testing::TestWithParam<TiffSaveCase> {};
 
 TEST_P(TiffSave, LittleEndianUncompressedWithExactPixels) {
-  const TiffCase& c = GetParam();
+  const TiffSaveCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.file("p.tif");
   ASSERT_TRUE(save(c.image, path, "tiff", 80, std::vector<std::uint8_t>(80, 2)).ok());
@@ -367,14 +367,14 @@ TEST_P(TiffSave, LittleEndianUncompressedWithExactPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TiffSave,
-    ::testing::Values(TiffCase{"opaque", gradient(20, 300, PixelForm::Rgba8), 3},
-                      TiffCase{"one_alpha_254",
-                               make_image(5, 4, PixelForm::Rgba8,
-                                          [](std::uint32_t x, std::uint32_t y, int c) {
-                                            return c == 3 ? (x == 4 && y == 3 ? 254 : 255)
-                                                          : static_cast<int>(x * 50 + c);
-                                          }),
-                               4}),
+    ::testing::Values(TiffSaveCase{"opaque", gradient(20, 300, PixelForm::Rgba8), 3},
+                      TiffSaveCase{"one_alpha_254",
+                                   make_image(5, 4, PixelForm::Rgba8,
+                                              [](std::uint32_t x, std::uint32_t y, int c) {
+                                                return c == 3 ? (x == 4 && y == 3 ? 254 : 255)
+                                                              : static_cast<int>(x * 50 + c);
+                                              }),
+                                   4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- BMP

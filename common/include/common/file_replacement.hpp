@@ -10,6 +10,10 @@
 
 namespace morfanto {
 
+// Creates the folders that a new file at `path` needs (nothing when it has no folder part).
+// A failure is the system's text.
+Status make_parent_folders(const std::string& path);
+
 class FileReplacement {
  public:
   // Creates the new, empty file beside the target. The target is the path itself, or for a

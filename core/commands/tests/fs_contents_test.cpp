@@ -16,9 +16,6 @@
 namespace morfanto::test {
 namespace {
 
-const std::string nul_path = std::string("a") + '\0' + "b";
-const std::string nul_text = "file name contained an unexpected NUL byte";
-const std::string not_found = "No such file or directory (os error 2)";
 const std::string is_a_folder = "Is a directory (os error 21)";
 const std::string folder_not_file = "è una cartella, non un file";
 const std::string not_regular = "non è un file regolare";

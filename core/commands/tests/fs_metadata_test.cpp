@@ -12,9 +12,6 @@
 namespace morfanto::test {
 namespace {
 
-const std::string nul_path = std::string("a") + '\0' + "b";
-const std::string nul_text = "file name contained an unexpected NUL byte";
-const std::string not_found = "No such file or directory (os error 2)";
 const std::string not_a_folder = "Not a directory (os error 20)";
 const std::string file_exists = "File exists (os error 17)";
 

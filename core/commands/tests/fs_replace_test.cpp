@@ -56,12 +56,6 @@ class FileSizeLimit {
   sighandler_t saved_signal_ = SIG_DFL;
 };
 
-mode_t mode_of(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path);
-  return info.st_mode & 07777;
-}
-
 class ReplaceFile : public ::testing::Test {
  protected:
   // Every name in the scratch folder, sorted: a temporary file left behind shows here.

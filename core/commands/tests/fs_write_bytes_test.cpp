@@ -11,8 +11,6 @@
 namespace morfanto::test {
 namespace {
 
-const std::string nul_text = "file name contained an unexpected NUL byte";
-
 class WriteBytes : public ::testing::Test {
  protected:
   Json write(const std::string& body, const std::string& x_path) {

@@ -15,13 +15,14 @@
 #include "driver_client.hpp"
 #include "imaging/decode.hpp"
 #include "media_test_folder.hpp"
+#include "scratch_folder.hpp"
 
 namespace morfanto::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Writer {
+struct ImageWriter {
   std::string name;
   std::string extension;
   std::uint32_t width;  // of the picture written
@@ -34,7 +35,7 @@ Json image_job(DriverClient& driver, const std::string& input, const std::string
                      {{"job", {{"input", input}, {"output", output}, {"format", format}}}});
 }
 
-const std::vector<Writer> writers = {
+const std::vector<ImageWriter> image_writers = {
     {"image_process png", "png", 64,
      [](DriverClient& d, const std::string& in, const std::string& out) {
        return image_job(d, in, out, "png");
@@ -52,12 +53,6 @@ const std::vector<Writer> writers = {
        return d.call("hald_identity", {{"path", out}});
      }},
 };
-
-mode_t mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;
@@ -77,7 +72,7 @@ class ImageReplace : public ::testing::Test {
   }
 
   // The picture at `path` as the writer writes it.
-  void expect_written(const Writer& writer, const std::string& path) {
+  void expect_written(const ImageWriter& writer, const std::string& path) {
     auto image = native::imaging::decode_with_metadata(path);
     ASSERT_TRUE(image) << image.error().full_text();
     EXPECT_EQ(image->image.width, writer.width);
@@ -92,7 +87,7 @@ TEST_F(ImageReplace, AnExistingFileKeepsItsModeAndANewOneFollowsTheUmask) {
   const mode_t saved_mask = ::umask(027);
   DriverClient driver;
   ::umask(saved_mask);
-  for (const Writer& writer : writers) {
+  for (const ImageWriter& writer : image_writers) {
     for (const mode_t mode : {0600, 0604}) {
       SCOPED_TRACE(writer.name + " over mode " + std::to_string(mode));
       const std::string path = out_ + "/vecchia." + writer.extension;
@@ -114,7 +109,7 @@ TEST_F(ImageReplace, AnExistingFileKeepsItsModeAndANewOneFollowsTheUmask) {
 
 TEST_F(ImageReplace, ASymbolicLinkStaysAndItsFileGetsThePicture) {
   DriverClient driver;
-  for (const Writer& writer : writers) {
+  for (const ImageWriter& writer : image_writers) {
     SCOPED_TRACE(writer.name);
     const std::string target = out_ + "/vera." + writer.extension;
     const std::string link = folder_ / ("collegamento." + writer.extension);
@@ -132,7 +127,7 @@ TEST_F(ImageReplace, ASymbolicLinkStaysAndItsFileGetsThePicture) {
 // 255 bytes, the most a file name may have: the new file beside it has a short name of its own.
 TEST_F(ImageReplace, TheLongestFileNameIsWrittenAndReplaced) {
   DriverClient driver;
-  for (const Writer& writer : writers) {
+  for (const ImageWriter& writer : image_writers) {
     SCOPED_TRACE(writer.name);
     const std::string name =
         std::string(254 - writer.extension.size(), 'x') + "." + writer.extension;

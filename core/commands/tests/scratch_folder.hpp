@@ -47,4 +47,16 @@ inline bool has_entry(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The permission bits of a file, symbolic links followed.
+inline mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path);
+  return info.st_mode & 07777;
+}
+
+// Texts the file commands answer with, for paths that hold a NUL or name nothing.
+inline const std::string nul_path = std::string("a") + '\0' + "b";
+inline const std::string nul_text = "file name contained an unexpected NUL byte";
+inline const std::string not_found = "No such file or directory (os error 2)";
+
 }  // namespace morfanto::test

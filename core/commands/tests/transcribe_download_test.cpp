@@ -66,7 +66,7 @@ std::string by_hand(const Download& d, const std::string& model) {
          ".bin e mettilo nella cartella " + d.folder.path();
 }
 
-std::string failure_text(const Result<std::string>& result) {
+std::string error_text_of(const Result<std::string>& result) {
   if (!result) return result.error().message();
   return "(riuscito: " + result.value() + ")";
 }
@@ -95,7 +95,7 @@ TEST(ModelDownload, WritesThePartFileAndRenamesItWhenTheBodyIsWhole) {
     d.server.serve("/resolve/main/ggml-tiny.bin", response);
 
     const auto result = d.run("tiny", "dl-whole");
-    ASSERT_TRUE(result.ok()) << failure_text(result);
+    ASSERT_TRUE(result.ok()) << error_text_of(result);
     EXPECT_EQ(result.value(), d.model_file("tiny"));
     EXPECT_EQ(read_file(d.model_file("tiny")), body);
     EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
@@ -137,7 +137,7 @@ TEST(ModelDownload, FollowsRedirects) {
   d.server.serve("/resolve/main/ggml-small.bin", HttpResponse::redirect_to("/cdn/modello"));
   d.server.serve("/cdn/modello", HttpResponse(200, "pesi"));
   const auto result = d.run("small", "dl-redirect");
-  ASSERT_TRUE(result.ok()) << failure_text(result);
+  ASSERT_TRUE(result.ok()) << error_text_of(result);
   EXPECT_EQ(read_file(d.model_file("small")), "pesi");
 }
 
@@ -176,7 +176,7 @@ TEST(ModelDownload, AFailedRequestLeavesNeitherModelNorPartFile) {
     for (const auto& [path, response] : c.responses) d.server.serve(path, response);
     // Left by an earlier download whose write failed: a failed request removes it too.
     test::write_file(d.model_file("m") + ".part", "resti");
-    EXPECT_EQ(failure_text(d.run("m", "dl-fail")),
+    EXPECT_EQ(error_text_of(d.run("m", "dl-fail")),
               "Download del modello non riuscito: " + c.error + by_hand(d, "m"));
     EXPECT_FALSE(has_entry(d.model_file("m")));
     EXPECT_FALSE(has_entry(d.model_file("m") + ".part"));
@@ -209,13 +209,13 @@ TEST(ModelDownload, ANameThatIsNotAPlainFileNameFailsBeforeAnyRequest) {
   Download d;
   for (const std::string model : {"", ".", "..", ".nascosto", "../../fuori", "a/b", "a b",
                                   "tiny?x=1", "tiny#", "tiny%2f", "modèllo", "a\\b"}) {
-    EXPECT_EQ(failure_text(d.run(model, "dl-name")), "Nome del modello non valido: " + model);
+    EXPECT_EQ(error_text_of(d.run(model, "dl-name")), "Nome del modello non valido: " + model);
     EXPECT_FALSE(check_model_name(model).ok()) << model;
   }
   const std::string too_long = "Nome del modello troppo lungo: al massimo 64 caratteri";
   for (const std::string& model :
        {std::string(65, 'a'), std::string(5000, 'a'), std::string(70, '/')})
-    EXPECT_EQ(failure_text(d.run(model, "dl-name")), too_long) << model.size();
+    EXPECT_EQ(error_text_of(d.run(model, "dl-name")), too_long) << model.size();
   for (const std::string& model :
        std::vector<std::string>{"tiny", "tiny.en", "large-v3", "medium_q5.1", "X",
                                 "large-v3-turbo-q5_0", std::string(64, 'a')})
@@ -241,7 +241,7 @@ TEST(ModelDownload, StopEndsAStalledTransferAndDeletesThePartFile) {
   ASSERT_EQ(std::filesystem::file_size(part), 1'000'000u);
   procs::kill("dl-stall");
   ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << "the download ignored stop";
-  EXPECT_EQ(failure_text(result.get()), "Annullato");
+  EXPECT_EQ(error_text_of(result.get()), "Annullato");
   procs::forget("dl-stall");
   EXPECT_FALSE(has_entry(d.model_file("tiny")));
   EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
@@ -251,7 +251,7 @@ TEST(ModelDownload, AnIdCancelledBeforehandMakesNoRequest) {
   Download d;
   d.server.serve("/resolve/main/ggml-tiny.bin", HttpResponse(200, "pesi"));
   procs::kill("dl-before");
-  EXPECT_EQ(failure_text(d.run("tiny", "dl-before")), "Annullato");
+  EXPECT_EQ(error_text_of(d.run("tiny", "dl-before")), "Annullato");
   procs::forget("dl-before");
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-tiny.bin"), 0);
 }
@@ -272,8 +272,8 @@ TEST(ModelDownload, TwoJobsNeedingOneMissingModelShareOneDownload) {
 
   const auto a = first.get();
   const auto b = second.get();
-  ASSERT_TRUE(a.ok()) << failure_text(a);
-  ASSERT_TRUE(b.ok()) << failure_text(b);
+  ASSERT_TRUE(a.ok()) << error_text_of(a);
+  ASSERT_TRUE(b.ok()) << error_text_of(b);
   EXPECT_EQ(b.value(), d.model_file("small"));
   EXPECT_EQ(d.server.requests("/resolve/main/ggml-small.bin"), 1);
   EXPECT_EQ(read_file(d.model_file("small")), body);
@@ -290,7 +290,7 @@ TEST(ModelDownload, AJobWaitingForAnotherDownloadCanBeStopped) {
   auto waiting = std::async(std::launch::async, [&] { return d.run("small", "dl-waiter"); });
   procs::kill("dl-waiter");
   ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
-  EXPECT_EQ(failure_text(waiting.get()), "Annullato");
+  EXPECT_EQ(error_text_of(waiting.get()), "Annullato");
   procs::forget("dl-waiter");
 
   d.server.release();
@@ -312,7 +312,7 @@ TEST(ModelDownload, AfterAFailedDownloadTheWaitingJobTriesItself) {
   d.server.serve("/resolve/main/ggml-base.bin", HttpResponse(200, "pesi buoni"));
   d.server.release();
 
-  EXPECT_NE(failure_text(first.get()).find("remaining to read"), std::string::npos);
+  EXPECT_NE(error_text_of(first.get()).find("remaining to read"), std::string::npos);
   ASSERT_TRUE(second.get().ok());
   EXPECT_EQ(read_file(d.model_file("base")), "pesi buoni");
 }

@@ -1,10 +1,9 @@
 // The identity HALD image: every entry of an identity table of level² entries per axis as one
 // 16-bit RGB pixel, in the table's own order, in a square of level³ pixels a side.
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "common/file_replacement.hpp"
 #include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/decode/limits.hpp"
@@ -51,15 +50,6 @@ Result<imaging::Image> identity_image(std::uint32_t level, std::uint32_t side) {
     *out++ = value[i / (n * n)];
   }
   return made;
-}
-
-Status make_parent_folders(const std::filesystem::path& path) {
-  const std::filesystem::path parent = path.parent_path();
-  if (parent.empty()) return Unit{};
-  std::error_code failure;
-  std::filesystem::create_directories(parent, failure);
-  if (failure) return Error(system_error_text(failure.value()));
-  return Unit{};
 }
 
 }  // namespace

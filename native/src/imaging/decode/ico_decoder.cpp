@@ -11,7 +11,7 @@ namespace morfanto::native::imaging::decode {
 namespace {
 
 constexpr std::size_t kHeaderSize = 6;
-constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kDirectoryEntrySize = 16;
 
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::uint32_t>(bytes[offset]) |
@@ -47,13 +47,13 @@ Result<DecoderOutput> decode_ico(std::span<const std::uint8_t> file) {
   }
   const std::size_t count = u16_at(file, 4);
   if (count == 0) return decoding_error(ImageFormat::Ico, "no images in the icon");
-  if (file.size() < kHeaderSize + count * kEntrySize) {
+  if (file.size() < kHeaderSize + count * kDirectoryEntrySize) {
     return decoding_error(ImageFormat::Ico, "truncated directory");
   }
 
   std::optional<Entry> best;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = kHeaderSize + i * kEntrySize;
+    const std::size_t at = kHeaderSize + i * kDirectoryEntrySize;
     const Entry entry{file[at] == 0 ? 256u : file[at], file[at + 1] == 0 ? 256u : file[at + 1],
                       u16_at(file, at + 6), u32_at(file, at + 8), u32_at(file, at + 12)};
     if (!best || larger(entry, *best)) best = entry;

@@ -161,14 +161,14 @@ std::optional<int> find_orientation(const jpeg_decompress_struct& info) {
   return std::nullopt;
 }
 
-class SessionGuard {
+class JpegSessionGuard {
  public:
-  explicit SessionGuard(JpegSession& session) : session_(session) {}
-  ~SessionGuard() {
+  explicit JpegSessionGuard(JpegSession& session) : session_(session) {}
+  ~JpegSessionGuard() {
     if (session_.created) jpeg_destroy_decompress(&session_.info);
   }
-  SessionGuard(const SessionGuard&) = delete;
-  SessionGuard& operator=(const SessionGuard&) = delete;
+  JpegSessionGuard(const JpegSessionGuard&) = delete;
+  JpegSessionGuard& operator=(const JpegSessionGuard&) = delete;
 
  private:
   JpegSession& session_;
@@ -178,7 +178,7 @@ class SessionGuard {
 
 Result<DecoderOutput> decode_jpeg(const Input& input) {
   auto session = std::make_unique<JpegSession>();
-  SessionGuard guard(*session);
+  JpegSessionGuard guard(*session);
   auto failure = [&] {
     return is_unsupported_variant(session->message_code)
                ? unsupported_variant_error(ImageFormat::Jpeg, session->message)

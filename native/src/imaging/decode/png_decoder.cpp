@@ -145,12 +145,12 @@ std::optional<int> read_orientation(png_structp png, png_infop info) {
   return std::nullopt;
 }
 
-class SessionGuard {
+class PngSessionGuard {
  public:
-  explicit SessionGuard(PngSession& session) : session_(session) {}
-  ~SessionGuard() { png_destroy_read_struct(&session_.png, &session_.info, nullptr); }
-  SessionGuard(const SessionGuard&) = delete;
-  SessionGuard& operator=(const SessionGuard&) = delete;
+  explicit PngSessionGuard(PngSession& session) : session_(session) {}
+  ~PngSessionGuard() { png_destroy_read_struct(&session_.png, &session_.info, nullptr); }
+  PngSessionGuard(const PngSessionGuard&) = delete;
+  PngSessionGuard& operator=(const PngSessionGuard&) = delete;
 
  private:
   PngSession& session_;
@@ -160,7 +160,7 @@ using InputSetup = void (*)(png_structp, void*);
 
 Result<DecoderOutput> decode(InputSetup setup, void* source, std::uint64_t available) {
   auto session = std::make_unique<PngSession>();
-  SessionGuard guard(*session);
+  PngSessionGuard guard(*session);
   session->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, session.get(), on_error, on_warning);
   if (session->png == nullptr) return decoding_error(ImageFormat::Png, "out of memory");
   session->info = png_create_info_struct(session->png);

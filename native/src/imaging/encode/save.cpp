@@ -1,9 +1,7 @@
-#include <filesystem>
 #include <new>
 #include <optional>
-#include <system_error>
 
-#include "common/os_error.hpp"
+#include "common/file_replacement.hpp"
 #include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
@@ -22,15 +20,6 @@ namespace morfanto::native::imaging {
 namespace {
 
 using encoding::OutputFormat;
-
-Status make_parent_folders(const std::string& output) {
-  const std::filesystem::path parent = std::filesystem::path(output).parent_path();
-  if (parent.empty()) return Unit{};
-  std::error_code failure;
-  std::filesystem::create_directories(parent, failure);
-  if (failure) return Error(system_error_text(failure.value()));
-  return Unit{};
-}
 
 Error unwritable(Error cause, const std::string& output) {
   return std::move(cause).context("Impossibile scrivere " + utf8_lossy(output));

@@ -1,24 +1,12 @@
 #include "imaging/job/replace_output.hpp"
 
-#include <filesystem>
-#include <system_error>
-
-#include "common/os_error.hpp"
+#include "common/file_replacement.hpp"
 #include "common/text.hpp"
 #include "imaging/encode/formats.hpp"
 #include "imaging/encode/replacing_output.hpp"
 
 namespace morfanto::native::imaging {
 namespace {
-
-Status make_parent_folders(const std::string& output) {
-  const std::filesystem::path parent = std::filesystem::path(output).parent_path();
-  if (parent.empty()) return Unit{};
-  std::error_code failure;
-  std::filesystem::create_directories(parent, failure);
-  if (failure) return os_error(failure.value());
-  return Unit{};
-}
 
 // A finished file that cannot be put in place at `output`, in imaging::save's words for the
 // format: WebP and BMP give the system's error alone.
