@@ -1,19 +1,19 @@
 // The interface in the real window: the shell with its sidebar, settings that survive a restart,
 // files probed into the store, and labels that stay whole at the smallest window size.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
-import { AppSession, until } from "./support/session.js";
+import { AppSession, removeAppFolder, until } from "./support/session.js";
 
 const sessions: AppSession[] = [];
 const homes: string[] = [];
 
 afterEach(async () => {
   for (const session of sessions.splice(0)) await session.quit();
-  for (const home of homes.splice(0)) rmSync(home, { recursive: true, force: true });
+  for (const home of homes.splice(0)) removeAppFolder(home);
 });
 
 async function start(home?: string): Promise<AppSession> {

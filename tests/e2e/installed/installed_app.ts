@@ -3,11 +3,11 @@
 // the programs beside it answers. MORFANTO_INSTALL_PREFIX is the install tree; MORFANTO_BIN_DIR
 // its lib/morfanto, where the test build sits beside the installed programs.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, realpathSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, realpathSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, expect, it } from "vitest";
-import { AppSession, binDir, until } from "../support/session.js";
+import { AppSession, binDir, removeAppFolder, until } from "../support/session.js";
 import { parentOf, pidsWith } from "../support/processes.js";
 
 const prefix = process.env.MORFANTO_INSTALL_PREFIX ?? "";
@@ -42,7 +42,7 @@ const folders: string[] = [];
 afterEach(async () => {
   await app?.quit();
   app = undefined;
-  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
+  for (const folder of folders.splice(0)) removeAppFolder(folder);
 });
 
 it("the desktop entry's command starts the installed application, whose window has the entry's class", async () => {

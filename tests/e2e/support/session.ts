@@ -12,6 +12,15 @@ export const binDir = process.env.MORFANTO_BIN_DIR ?? join(repoRoot, "build", "b
 export const appBinary = join(binDir, "morfanto-e2e");
 
 /** A failure thrown in the page, with the error's name and message as the page saw them. */
+/**
+ * Removes a folder the application used. Its web and network processes may still write into its
+ * data folder for a moment after the application itself has ended, so a removal that finds a
+ * folder refilled is tried again.
+ */
+export function removeAppFolder(folder: string): void {
+  rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+}
+
 export class PageError extends Error {
   constructor(
     readonly pageName: string,
@@ -127,7 +136,7 @@ export class AppSession {
   async quit(options: { keepHome?: boolean } = {}): Promise<void> {
     await this.driver.quit().catch(() => {});
     this.webDriverProcess.kill();
-    if (!options.keepHome) rmSync(this.home, { recursive: true, force: true });
+    if (!options.keepHome) removeAppFolder(this.home);
   }
 }
 
