@@ -41,15 +41,6 @@ bool is_repeat_count(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string_view> error_lines(std::string_view tail) {
-  std::vector<std::string_view> lines;
-  for_each_line(tail, [&](std::string_view raw) {
-    const std::string_view line = trim_white_space(raw);
-    if (!line.empty()) lines.push_back(line);
-  });
-  return lines;
-}
-
 std::vector<std::string_view> message_lines(std::string_view tail) {
   std::vector<std::string_view> messages;
   bool in_mapping = false;

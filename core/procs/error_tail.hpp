@@ -22,11 +22,9 @@ class ErrorTail {
   std::string text_;
 };
 
-// The tail's lines (split at LF, a CR before the LF dropped), trimmed, empty ones left out.
-std::vector<std::string_view> error_lines(std::string_view tail);
-
-// The error lines that say something: without ffmpeg's "Last message repeated N times" counts, and
-// without the stream mapping it lists, which follows the error when an output cannot start.
+// The tail's lines that say something (split at LF, a CR before the LF dropped, trimmed): without
+// empty ones, ffmpeg's "Last message repeated N times" counts, and the stream mapping it lists,
+// which follows the error when an output cannot start.
 std::vector<std::string_view> message_lines(std::string_view tail);
 
 // The text of a run whose program did not end well: its last four message lines, else a generic

@@ -29,25 +29,19 @@ struct ImageWriter {
   std::function<Json(DriverClient&, const std::string& input, const std::string& output)> write;
 };
 
-Json image_job(DriverClient& driver, const std::string& input, const std::string& output,
-               const std::string& format) {
-  return driver.call("image_process",
-                     {{"job", {{"input", input}, {"output", output}, {"format", format}}}});
+// image_process converting the input to `format`.
+ImageWriter image_job(const std::string& format) {
+  return {"image_process " + format, format, 64,
+          [format](DriverClient& d, const std::string& in, const std::string& out) {
+            return d.call("image_process",
+                          {{"job", {{"input", in}, {"output", out}, {"format", format}}}});
+          }};
 }
 
 const std::vector<ImageWriter> image_writers = {
-    {"image_process png", "png", 64,
-     [](DriverClient& d, const std::string& in, const std::string& out) {
-       return image_job(d, in, out, "png");
-     }},
-    {"image_process webp", "webp", 64,
-     [](DriverClient& d, const std::string& in, const std::string& out) {
-       return image_job(d, in, out, "webp");
-     }},
-    {"image_process bmp", "bmp", 64,
-     [](DriverClient& d, const std::string& in, const std::string& out) {
-       return image_job(d, in, out, "bmp");
-     }},
+    image_job("png"),
+    image_job("webp"),
+    image_job("bmp"),
     {"hald_identity", "png", 512,
      [](DriverClient& d, const std::string&, const std::string& out) {
        return d.call("hald_identity", {{"path", out}});

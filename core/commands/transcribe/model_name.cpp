@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "model_download.hpp"
 
 namespace morfanto::commands::transcribe {
@@ -7,13 +9,13 @@ Status check_model_name(std::string_view model) {
   if (model.size() > kMaxModelNameLength)
     return Error("Nome del modello troppo lungo: al massimo " +
                  std::to_string(kMaxModelNameLength) + " caratteri");
-  bool valid = !model.empty() && model.front() != '.';
-  for (const char c : model) {
+  const bool plain = std::all_of(model.begin(), model.end(), [](char c) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != '.' && c != '_' && c != '-') valid = false;
-  }
-  if (!valid) return Error("Nome del modello non valido: " + std::string(model));
+    return letter || digit || c == '.' || c == '_' || c == '-';
+  });
+  if (!plain || model.empty() || model.front() == '.')
+    return Error("Nome del modello non valido: " + std::string(model));
   return Unit{};
 }
 

@@ -5,8 +5,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { WorkerMessageHandler } from 'pdfjs-dist/legacy/build/pdf.worker.mjs';
-import { RENDERER_DATA } from '../tools/pdf/renderer_data';
-import { setRendererFiles } from '../tools/pdf/renderer_files';
+import { rendererFilesAt, setRendererFiles } from '../tools/pdf/renderer_files';
 import { passOnWarnings, warningMessage } from '../tools/pdf/renderer_warnings';
 
 let installed = false;
@@ -27,10 +26,7 @@ export function setNodeRendererFiles(): void {
     },
   };
   passOnWarnings((warning) => port?.postMessage(warningMessage(warning)));
-  setRendererFiles({
-    worker: pathToFileURL(require.resolve('pdfjs-dist/legacy/build/pdf.worker.mjs')).href,
-    wasm: folder(RENDERER_DATA.wasm.folder),
-    standardFonts: folder(RENDERER_DATA.standardFonts.folder),
-    cMaps: folder(RENDERER_DATA.cMaps.folder),
-  });
+  setRendererFiles(
+    rendererFilesAt(pathToFileURL(require.resolve('pdfjs-dist/legacy/build/pdf.worker.mjs')).href, folder),
+  );
 }

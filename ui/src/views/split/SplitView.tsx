@@ -2,7 +2,6 @@ import { useEffect, useState } from 'react';
 import type { MediaInfo } from '../../services/media_info';
 import { formatDuration } from '../../shared/format';
 import { fileName } from '../../shared/paths';
-import { cutPointsWithin } from '../../tools/split/cut_points';
 import { useApp } from '../app_context';
 import { AUDIO_AND_VIDEO_FILTER, isAudioOrVideo } from '../shell/file_filters';
 import { ToolLayout } from '../shell/ToolLayout';
@@ -48,10 +47,9 @@ export function SplitView() {
 
   const cutPoints = parseCutPoints(cutText);
   const parts = partCount(mode, probe?.duration, seconds, cutPoints);
-  // A point counts once the probed duration places it inside the file.
-  const usablePoints = cutPointsWithin(cutPoints, probe?.duration);
   const pointsProblem = mode === 'times' ? cutPointsProblem(probe, cutPoints) : null;
-  const ready = file !== null && !(mode === 'cue' && !cueFile) && !(mode === 'times' && usablePoints.length === 0);
+  // By cut points, the parts are counted only once the probed duration places a point inside the file.
+  const ready = file !== null && !(mode === 'cue' && !cueFile) && !(mode === 'times' && parts === null);
 
   const start = () => {
     if (!file) return;
