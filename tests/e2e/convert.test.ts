@@ -1,8 +1,9 @@
 // Converting in the real window: a clip converted with the default video preset, the same while
-// every core is kept busy, a failed conversion whose whole message can be copied, and a long
-// conversion stopped midway.
+// every core is kept busy, a failed conversion whose whole message can be copied, one failing on a
+// full disk, and a long conversion stopped midway.
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, type WebElement } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
@@ -11,14 +12,16 @@ import { AppSession, until } from "./support/session.js";
 
 const sessions: AppSession[] = [];
 const hogs: CpuHogs[] = [];
+const cleanups: (() => void)[] = [];
 
 afterEach(async () => {
   for (const hog of hogs.splice(0)) await hog.stop();
   for (const session of sessions.splice(0)) await session.quit();
+  for (const cleanup of cleanups.splice(0)) cleanup();
 });
 
-async function start(): Promise<AppSession> {
-  const session = await AppSession.start();
+async function start(options: Parameters<typeof AppSession.start>[0] = {}): Promise<AppSession> {
+  const session = await AppSession.start(options);
   sessions.push(session);
   return session;
 }
@@ -140,6 +143,40 @@ it("a failed row shows the last line of the error and copies the whole text to t
   await row.findElement(By.xpath(".//button[normalize-space()='Copia']")).click();
   expect(await until("the clipboard", async () => (await app.invoke<string | null>("e2e_clipboard")) ?? undefined, 30_000))
     .toBe(error);
+}, conversionTestMs);
+
+it("a conversion failing on a full disk shows the disk's error on its row", async () => {
+  // The app finds ffmpeg on its PATH: this one runs the real ffmpeg with the MP4 output sent to
+  // /dev/full, where every write fails as on a full disk.
+  const ffmpegPath = execFileSync("sh", ["-c", "command -v ffmpeg"], { encoding: "utf8" }).trim();
+  const folder = mkdtempSync(join(tmpdir(), "morfanto-full-disk-"));
+  cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
+  const tools = join(folder, "bin");
+  mkdirSync(tools);
+  const wrapper = join(tools, "ffmpeg");
+  writeFileSync(
+    wrapper,
+    `#!/bin/bash
+args=("$@")
+last=\${#args[@]}
+if [[ \${args[last-1]} == *.mp4 ]]; then exec ${ffmpegPath} "\${args[@]:0:last-1}" -f mp4 /dev/full; fi
+exec ${ffmpegPath} "$@"
+`,
+  );
+  chmodSync(wrapper, 0o755);
+  const app = await start({ env: { PATH: `${tools}:${process.env.PATH}` } });
+  const source = join(app.home, "pieno.mkv");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast", source]);
+  const [row] = await addFiles(app, [source]);
+  await row.findElement(By.css("button[title='Converti']")).click();
+  const failed = await until("the conversion to fail", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 300_000);
+  expect(failed.status).toBe("error");
+  const line = await row.findElement(By.css(".row-status .err"));
+  expect(await textOf(line)).toMatch(/^Errore: .*No space left on device$/);
+  expect(failed.error).not.toContain("Conversion failed!");
 }, conversionTestMs);
 
 it("a long conversion stopped from its row shows cancelled and leaves no partial output", async () => {

@@ -6,7 +6,8 @@ namespace morfanto::commands::media {
 
 Command ffmpeg_bytes_command() {
   return {"ffmpeg_bytes", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
-            procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
+            procs::RunOutcome outcome =
+                run_then_forget(ffmpeg_request(args, FfmpegLog::WarningsAndErrors));
             if (!outcome) return outcome.error();
             return Bytes(std::move(outcome.value().output));
           }};

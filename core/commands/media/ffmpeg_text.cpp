@@ -7,7 +7,8 @@ namespace morfanto::commands::media {
 
 Command ffmpeg_text_command() {
   return {"ffmpeg_text", RunsOn::BlockingPool, [](const Args& args) -> CommandResult {
-            const procs::RunOutcome outcome = run_then_forget(ffmpeg_request(args));
+            const procs::RunOutcome outcome =
+                run_then_forget(ffmpeg_request(args, FfmpegLog::AsAsked));
             if (!outcome) return outcome.error();
             const auto& success = outcome.value();
             return Json(utf8_lossy(success.output) + success.error_tail);

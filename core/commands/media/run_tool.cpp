@@ -8,10 +8,12 @@ procs::RunOutcome run_then_forget(const procs::RunRequest& request) {
   return outcome;
 }
 
-procs::RunRequest ffmpeg_request(const Args& args) {
+procs::RunRequest ffmpeg_request(const Args& args, FfmpegLog log) {
   procs::RunRequest request;
   request.id = args.text("id");
-  request.args = args.texts("args");
+  // A level the call's arguments set themselves comes later and wins.
+  if (log == FfmpegLog::WarningsAndErrors) request.args = {"-loglevel", "warning"};
+  for (std::string& arg : args.texts("args")) request.args.push_back(std::move(arg));
   request.program = procs::sidecar("ffmpeg");
   return request;
 }

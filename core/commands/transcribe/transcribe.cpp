@@ -72,8 +72,9 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
   procs::RunRequest convert;
   convert.id = id;
   convert.program = procs::sidecar("ffmpeg");
-  convert.args = {"-hide_banner", "-y",    "-nostdin", "-i",        path, "-vn", "-ac", "1",
-                  "-ar",          "16000", "-c:a",     "pcm_s16le", wav};
+  convert.args = {"-hide_banner", "-loglevel", "warning", "-y",        "-nostdin",
+                  "-i",           path,        "-vn",     "-ac",       "1",
+                  "-ar",          "16000",     "-c:a",    "pcm_s16le", wav};
   if (procs::RunOutcome converted = procs::run(convert); !converted)
     return std::move(converted).error();
 

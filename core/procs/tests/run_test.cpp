@@ -61,6 +61,31 @@ TEST(RunTest, FailedProgramsGiveTheirLastErrorLinesOrAGenericText) {
        "Stream mapping:\n  a -> b\nfailed: c -> d\n", "failed: c -> d"},
       {"nothing but noise", "/bin/sh", write_and_fail, "Last message repeated 3 times\n",
        "/bin/sh è terminato con un errore"},
+      {"ffmpeg's status and statistics skipped, the system cause shown last", "/bin/sh",
+       write_and_fail,
+       "av_interleaved_write_frame(): No space left on device\n"
+       "[segment @ 0x55c8475433c0] Failure occurred when ending segment 'p-000.mp4'\n"
+       "Error writing trailer of p-%03d.mp4: Invalid argument\n"
+       "frame=  170 fps=0.0 q=-1.0 Lsize=N/A time=00:00:06.80 bitrate=N/A speed= 306x    \r\n"
+       "video:228kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: "
+       "unknown\n"
+       "Conversion failed!\n",
+       "[segment @ 0x55c8475433c0] Failure occurred when ending segment 'p-000.mp4'\n"
+       "Error writing trailer of p-%03d.mp4: Invalid argument\n"
+       "av_interleaved_write_frame(): No space left on device"},
+      {"a consequence gives way to its cause", "/bin/sh", write_and_fail,
+       "[libmp3lame @ 0x5565] Specified sample rate 7 is not supported\n"
+       "Error initializing output stream 0:0 -- Error while opening encoder for output stream "
+       "#0:0\nx265 [info]: frame B: 90\nConversion failed!\n",
+       "Error initializing output stream 0:0 -- Error while opening encoder for output stream "
+       "#0:0\n"
+       "[libmp3lame @ 0x5565] Specified sample rate 7 is not supported"},
+      {"the last of several system causes", "/bin/sh", write_and_fail,
+       "a: Permission denied\nb: No space left on device\nc\n",
+       "a: Permission denied\nc\n"
+       "b: No space left on device"},
+      {"nothing but the failure", "/bin/sh", write_and_fail,
+       "size=       0kB time=00:00:00.00\nConversion failed!\n", "Conversion failed!"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -60,14 +60,14 @@ export class AppSession {
   ) {}
 
   /** Starts WebKitWebDriver, which starts the app; waits for the page and loads the transport. */
-  static async start(options: { home?: string } = {}): Promise<AppSession> {
+  static async start(options: { home?: string; env?: Record<string, string> } = {}): Promise<AppSession> {
     // A given home lets a later session find what an earlier one saved.
     const home = options.home ?? mkdtempSync(join(tmpdir(), "morfanto-e2e-"));
     const port = await freePort();
     // The app inherits the driver's environment: its data folder is the test's own.
     const webDriverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
       stdio: ["ignore", "inherit", "inherit"],
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), NO_AT_BRIDGE: "1" },
+      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), NO_AT_BRIDGE: "1", ...options.env },
     });
     const server = `http://127.0.0.1:${port}`;
     await until(
