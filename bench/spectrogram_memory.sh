@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Peak memory of the analysis's spectrogram for long recordings: a generated 48 kHz stereo FLAC of
-# each length given, drawn as the analysis draws it (spectrogram_once.ts over morfanto-driver),
-# under /usr/bin/time -v. Its "Maximum resident set size" is that of the largest single process
-# among node, the driver and every ffmpeg run they waited for. Up to an hour, the single
-# showspectrumpic run over the whole file is measured beside it. Not a pair: one side, one figure.
+# each length given, then G.723.1 just within what one run may draw, each drawn as the analysis
+# draws it (spectrogram_once.ts over morfanto-driver), under /usr/bin/time -v. Its "Maximum
+# resident set size" is that of the largest single process among node, the driver and every
+# ffmpeg run they waited for. Up to an hour, and for G.723.1, the single showspectrumpic run over
+# the whole file with no input limit is measured beside it. Not a pair: one side, one figure.
 #   bench/spectrogram_memory.sh [hours...]   (default 1 10)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -26,6 +27,13 @@ measure() {
   printf '%7.0f MiB %7.1f s  %s\n' "$((kib / 1024))" "$seconds" "$output"
 }
 
+# One showspectrumpic run over the whole file, as the analysis drew it before its input had a limit.
+single_run() {
+  measure ffmpeg -hide_banner -v error -y -nostdin -i "$1" -lavfi \
+    '[0:0]showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,scale=1564:668' \
+    -frames:v 1 "$work/intero.png"
+}
+
 for hours in "$@"; do
   recording="$work/registrazione.flac"
   # A sine: FLAC keeps it small on disk, and the spectrogram's memory does not depend on the
@@ -38,9 +46,22 @@ for hours in "$@"; do
   measure node "$js/spectrogram_once.mjs" "$recording"
   if [ "$hours" -le 1 ]; then
     echo -n "  one showspectrumpic run:    "
-    measure ffmpeg -hide_banner -v error -y -nostdin -i "$recording" -lavfi \
-      '[0:0]showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,scale=1564:668' \
-      -frames:v 1 "$work/intero.png"
+    single_run "$recording"
   fi
   rm -f "$recording"
 done
+
+# G.723.1 decodes into frames of 240 samples, each of which showspectrumpic keeps with its own
+# overhead: several times the 4 bytes a sample the analysis counts. 8388 s of 8 kHz mono is just
+# within one run's bound, so the analysis draws it in one run. A minute is encoded and repeated by
+# stream copy (the content does not change the memory).
+seconds=8388
+ffmpeg -hide_banner -loglevel error -nostdin -y \
+  -f lavfi -i "sine=frequency=997:sample_rate=8000:duration=60" -ac 1 -c:a g723_1 -b:a 6.3k "$work/minuto.wav"
+recording="$work/g723.wav"
+ffmpeg -hide_banner -loglevel error -nostdin -y -stream_loop -1 -i "$work/minuto.wav" -t "$seconds" -c copy "$recording"
+echo "$seconds s, G.723.1 8 kHz mono WAV ($(du -m "$recording" | cut -f1) MB):"
+echo -n "  the analysis's spectrogram: "
+measure node "$js/spectrogram_once.mjs" "$recording"
+echo -n "  one showspectrumpic run:    "
+single_run "$recording"

@@ -22,6 +22,8 @@ let bridge: SystemBridge;
 const at = (...names: string[]) => join(work, ...names);
 
 const FONT = randomBytes(3000);
+// 301 bytes, over the 255 a name may take: 33 times a character of 2, one of 3 and one of 4 bytes.
+const LONG_NAME = 'è語🎵'.repeat(33) + '.ttf';
 
 function packetsOf(path: string): number {
   const result = spawnSync('ffprobe', ['-v', 'error', '-count_packets', '-show_entries', 'stream=nb_read_packets', '-of', 'csv=p=0', path]);
@@ -60,6 +62,9 @@ describe.skipIf(!driverBuilt)('extraction and slideshows through the real core',
       '-map', '0', '-map', '1', '-map', '2', '-c:v:0', 'libx264', '-c:v:1', 'mjpeg', '-c:v:2', 'png',
       '-attach', at('carattere.ttf'), '-attach', at('carattere.ttf'), '-metadata:s:t', 'mimetype=font/ttf',
       '-metadata:s:t:1', 'filename=../fuori/x\u0001y.ttf', at('media.mkv')]);
+    // nome lungo.mkv: 0 H.264, 1 an attachment whose name is too long to be a file's.
+    ffmpeg([...picture('64x48', 1, 5), '-c:v', 'libx264', '-attach', at('carattere.ttf'), '-metadata:s:t', 'mimetype=font/ttf',
+      '-metadata:s:t', `filename=${LONG_NAME}`, at('nome lungo.mkv')]);
   }, 300_000);
 
   afterAll(async () => {
@@ -128,6 +133,23 @@ describe.skipIf(!driverBuilt)('extraction and slideshows through the real core',
     const [again] = await extractStreams(bridge, { file: at('media.mkv'), streamIndexes: [3], outputDir: folder }, context());
     expect(again).toBe(join(folder, 'carattere (1).ttf'));
     expect(readFileSync(again).equals(FONT)).toBe(true);
+  });
+
+  it('cuts an attachment name too long for the file system before its extension, leaving room for a number', async () => {
+    const folder = at('nomi lunghi');
+    const extract = () => extractStreams(bridge, { file: at('nome lungo.mkv'), streamIndexes: [1], outputDir: folder }, context());
+    const [first] = await extract();
+    const [again] = await extract();
+    expect(again).toBe(first.replace(/\.ttf$/, ' (1).ttf'));
+    const written = readdirSync(folder, { encoding: 'buffer' }).sort((a, b) => a.length - b.length);
+    expect(written.map((raw) => join(folder, new TextDecoder('utf-8', { fatal: true }).decode(raw)))).toEqual([first, again]);
+    // 255 bytes less the " (9999)" a numbered name may add, short of it by at most one character.
+    expect(written[0].length).toBeLessThanOrEqual(248);
+    expect(written[0].length).toBeGreaterThan(244);
+    expect(written[1].length).toBe(written[0].length + ' (1)'.length);
+    const stem = first.slice(folder.length + 1, -'.ttf'.length);
+    expect(LONG_NAME.startsWith(stem)).toBe(true);
+    for (const path of [first, again]) expect(readFileSync(path).equals(FONT)).toBe(true);
   });
 
   const slideshow = (patch: Partial<SlideshowOptions>): SlideshowOptions => ({

@@ -125,14 +125,14 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
   });
 
-  it('leaves control characters out of CUE tags', async () => {
+  it('leaves control characters, DEL and C1 ones too, out of CUE tags', async () => {
     const cueFile = at('cue', 'controlli.cue');
-    const sheet = 'PERFORMER "Grup\u0007po"\nTITLE "Al\u001bbum"\nTRACK 01 AUDIO\n  TITLE "Uno\u0000Due"\n  INDEX 01 00:00:00\n' +
-      'TRACK 02 AUDIO\n  PERFORMER "\u0000"\n  INDEX 01 00:04:00\n';
+    const sheet = 'PERFORMER "Grup\u0007po\u007f"\nTITLE "Al\u001bbum\u0085"\nTRACK 01 AUDIO\n  TITLE "Uno\u0000Due\u009d"\n' +
+      '  INDEX 01 00:00:00\nTRACK 02 AUDIO\n  PERFORMER "\u0000\u0081"\n  INDEX 01 00:04:00\n';
     writeFileSync(cueFile, sheet);
     const outputDir = at('cue', 'controlli');
     const outputs = await splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
-    expect(outputs.map((path) => path.slice(outputDir.length + 1))).toEqual(['disco - parti/01 - Uno_Due.flac', 'disco - parti/02 - Traccia 2.flac']);
+    expect(outputs.map((path) => path.slice(outputDir.length + 1))).toEqual(['disco - parti/01 - Uno_Due_.flac', 'disco - parti/02 - Traccia 2.flac']);
     expect(tagsOf(outputs[0])).toMatchObject({ title: 'UnoDue', artist: 'Gruppo', album: 'Album', track: '1/2' });
     expect(tagsOf(outputs[1])).toMatchObject({ artist: 'Gruppo', album: 'Album', track: '2/2' });
   });

@@ -28,11 +28,11 @@ function shell(missing: (png: string) => boolean = () => false) {
 const option = (args: string[], name: string) => args[args.indexOf(name) + 1];
 
 describe('drawSpectrogram', () => {
-  it('draws a recording within the bound in one run, as before', async () => {
+  it('draws a recording within the bound in one run, its input limited to the duration', async () => {
     const { bridge, runs } = shell();
-    const drawn = await drawSpectrogram(bridge, '/m/a.flac', 0, { duration: 600, sampleRate: 48000, channels: 2 });
+    const drawn = await drawSpectrogram(bridge, '/m/a.flac', 0, { duration: 599.9994, sampleRate: 48000, channels: 2 });
     expect(runs()).toEqual([[
-      '-hide_banner', '-v', 'error', '-y', '-nostdin', '-i', '/m/a.flac', '-lavfi',
+      '-hide_banner', '-v', 'error', '-y', '-nostdin', '-t', '600.000', '-i', '/m/a.flac', '-lavfi',
       '[0:0]showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,' +
         'scale=1564:668',
       '-frames:v', '1', FOLDER + '/spettro.png',
@@ -46,8 +46,8 @@ describe('drawSpectrogram', () => {
     const all = runs();
     expect(all).toHaveLength(8 + 3);
     all.slice(0, 8).forEach((args, index) => {
-      expect(option(args, '-ss')).toBe((index * 450).toFixed(3));
-      expect(option(args, '-t')).toBe('450.000');
+      // Input options: ffmpeg seeks to the piece and reads no further than its end.
+      expect(args.slice(5, 10)).toEqual(['-ss', (index * 450).toFixed(3), '-t', '450.000', '-i']);
       expect(option(args, '-lavfi')).toMatch(/^\[0:1\]showspectrumpic=s=160x512:legend=0:mode=combined:/);
       expect(args.at(-1)).toBe(`${FOLDER}/pezzo-000${index}.png`);
     });

@@ -40,7 +40,7 @@ async function draw(
 ): Promise<string | undefined> {
   const plan = planSpectrogram(shape, pieceBytes);
   if (plan.kind === 'whole') {
-    await bridge.ffmpeg(spectrogramArgs(path, streamIndex, png));
+    await bridge.ffmpeg(spectrogramArgs(path, streamIndex, png, plan.length));
     return undefined;
   }
   if (plan.kind === 'head') {

@@ -34,9 +34,9 @@ function picture(streamIndex: number, size: string, legend: boolean): string {
   return `[0:${streamIndex}]showspectrumpic=s=${size}:legend=${legend ? 1 : 0}:${LOOK}`;
 }
 
-/** The whole file in one run. `head`: only its first seconds. */
-export function spectrogramArgs(path: string, streamIndex: number, png: string, head?: number): string[] {
-  return [...START, ...(head === undefined ? [] : ['-t', seconds(head)]), '-i', path,
+/** The file's first `length` seconds (the whole file, at its duration) in one run. */
+export function spectrogramArgs(path: string, streamIndex: number, png: string, length: number): string[] {
+  return [...START, '-t', seconds(length), '-i', path,
     '-lavfi', `${picture(streamIndex, DRAWN, true)},${TO_FINAL_SIZE}`, '-frames:v', '1', png];
 }
 

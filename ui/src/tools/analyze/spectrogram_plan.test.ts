@@ -20,8 +20,6 @@ describe('maxPieceSeconds', () => {
 describe('planSpectrogram', () => {
   it.each([
     // shape, pieces, columns per piece, span of a piece (s), partial
-    ['10 min, 48 kHz stereo', stereo48(600), 1, 1280, 600, false],
-    ['exactly the bound', stereo48(699.05), 1, 1280, 699.05, false],
     ['just over the bound', stereo48(700), 2, 640, 350, false],
     ['1 h, 48 kHz stereo', stereo48(3600), 8, 160, 450, false],
     ['10 h, 48 kHz stereo', stereo48(36000), 64, 20, 562.5, false],
@@ -31,10 +29,6 @@ describe('planSpectrogram', () => {
     ['100 h at 192 kHz, 8 channels', { duration: 360000, sampleRate: 192000, channels: 8 }, 1280, 1, 281.25, true],
   ])('%s', (_, shape, count, columns, span, partial) => {
     const plan = planSpectrogram(shape);
-    if (count === 1) {
-      expect(plan).toEqual({ kind: 'whole' });
-      return;
-    }
     expect(plan).toMatchObject({ kind: 'pieces', duration: shape.duration, columns, span, partial });
     if (plan.kind !== 'pieces') return;
     expect(plan.pieces).toHaveLength(count);
@@ -47,6 +41,15 @@ describe('planSpectrogram', () => {
       if (!partial) expect(Math.abs(piece.length - span)).toBeLessThanOrEqual(0.001);
     });
     if (partial) expect(plan.pieces.every((piece) => piece.length === maxPieceSeconds(shape))).toBe(true);
+  });
+
+  it.each([
+    // shape, the run's limit (s): the duration up to the next millisecond
+    ['10 min, 48 kHz stereo', stereo48(600), 600],
+    ['exactly the bound', stereo48(699.05), 699.05],
+    ['G.723.1 just under the bound', { duration: 8388.017375, sampleRate: 8000, channels: 1 }, 8388.018],
+  ])('draws %s in one run limited to its duration', (_, shape, length) => {
+    expect(planSpectrogram(shape)).toEqual({ kind: 'whole', length });
   });
 
   it('makes consecutive pieces meet exactly and the last one end at the duration', () => {

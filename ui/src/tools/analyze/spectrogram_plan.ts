@@ -5,7 +5,12 @@
 /** Columns of the drawn picture (its width without the legend). */
 export const SPECTROGRAM_COLUMNS = 1280;
 
-/** Decoded samples one run may hold: with ffmpeg's own needs, a run stays near 0.35 GB. */
+/**
+ * Decoded samples one run may hold: with ffmpeg's own needs, a run stays near 0.35 GB. Codecs of
+ * small frames cost more, each frame being kept with its own overhead, yet stay under 1 GB: at
+ * this bound G.723.1 (240 samples a frame) peaks at 636 MiB, GSM at 544 MiB, Opus in 2.5 ms
+ * frames at 900 MiB.
+ */
 export const PIECE_BYTES = 256 * 1024 * 1024;
 
 /** Channels assumed when the probe gives none, so that the bound still holds. */
@@ -19,8 +24,12 @@ export interface SpectrogramPiece {
 }
 
 export type SpectrogramPlan =
-  /** One run over the whole file. */
-  | { kind: 'whole' }
+  /**
+   * One run over the whole file, limited to `length` seconds (the duration to the next
+   * millisecond): with small codec frames, ffmpeg 5.1 holds about twice as much memory in a run
+   * whose input has no limit.
+   */
+  | { kind: 'whole'; length: number }
   /** The duration is unknown: one run over at most the first `length` seconds. */
   | { kind: 'head'; length: number }
   /**
@@ -38,6 +47,8 @@ export interface AudioShape {
 }
 
 const millis = (seconds: number) => Math.round(seconds * 1000) / 1000;
+/** Up to the next millisecond; microseconds first, so that 699.05 stays 699.05. */
+const millisUp = (seconds: number) => Math.ceil(Math.round(seconds * 1e6) / 1000) / 1000;
 
 /** The piece counts whose pieces all get the same whole number of columns. */
 const PIECE_COUNTS = Array.from({ length: SPECTROGRAM_COLUMNS }, (_, index) => index + 1).filter(
@@ -58,7 +69,7 @@ export function planSpectrogram(shape: AudioShape, pieceBytes = PIECE_BYTES): Sp
   const longest = maxPieceSeconds(shape, pieceBytes);
   const duration = shape.duration;
   if (!(duration > 0)) return { kind: 'head', length: longest };
-  if (duration <= longest) return { kind: 'whole' };
+  if (duration <= longest) return { kind: 'whole', length: millisUp(duration) };
 
   const needed = Math.ceil(duration / longest);
   const count = PIECE_COUNTS.find((candidate) => candidate >= needed) ?? SPECTROGRAM_COLUMNS;

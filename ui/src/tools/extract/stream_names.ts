@@ -1,6 +1,8 @@
 // The name each extracted stream is saved under. Language tags and attachment names come from the
-// file, so they are made into one plain name that stays inside the destination folder.
+// file, so they are made into one plain name that stays inside the destination folder and fits
+// in one name of the file system.
 import type { StreamInfo } from '../../services/media_info';
+import { fitName } from '../naming/name_length';
 import { streamTarget, streamWord } from './stream_targets';
 
 /** Separators and control characters become "_". */
@@ -11,15 +13,17 @@ function pathSafe(text: string): string {
 /** The attachment's own file name made safe, or nothing when it has none usable. */
 export function attachmentName(stream: StreamInfo): string | null {
   const name = pathSafe(stream.fileName ?? '').trim();
-  return name === '' || name === '.' || name === '..' ? null : name;
+  return name === '' || name === '.' || name === '..' ? null : fitName(name);
 }
 
 /**
- * "<stem> - <word> <index>[ <language>].<ext>"; an attachment keeps its own name, or without one
- * "<stem> - allegato <index>".
+ * "<stem> - <word> <index>[ <language>].<ext>", the stem cut when the whole is too long; an
+ * attachment keeps its own name, or without one "<stem> - allegato <index>".
  */
 export function streamFileName(stem: string, stream: StreamInfo): string {
-  if (stream.type === 'attachment') return attachmentName(stream) ?? `${stem} - ${streamWord(stream)} ${stream.index}`;
+  const label = ` - ${streamWord(stream)} ${stream.index}`;
+  if (stream.type === 'attachment') return attachmentName(stream) ?? fitName(stem + label, label);
   const language = stream.language && stream.language !== 'und' ? ` ${pathSafe(stream.language)}` : '';
-  return `${stem} - ${streamWord(stream)} ${stream.index}${language}.${streamTarget(stream).extension}`;
+  const ending = `${label}${language}.${streamTarget(stream).extension}`;
+  return fitName(stem + ending, ending);
 }

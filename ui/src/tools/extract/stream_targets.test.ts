@@ -70,5 +70,8 @@ describe('stream file names', () => {
     expect(streamFileName('film', audio)).toBe('film - audio 2 fre.m4a');
     expect(streamFileName('film', { ...audio, language: '../x' })).toBe('film - audio 2 .._x.m4a');
     expect(streamFileName('film', { ...audio, language: 'und' })).toBe('film - audio 2.m4a');
+    // A stem as long as a name may be is cut; what names the stream stays.
+    expect(streamFileName('f'.repeat(250), audio)).toBe('f'.repeat(230) + ' - audio 2 fre.m4a');
+    expect(streamFileName('f'.repeat(250), attachment())).toBe('f'.repeat(235) + ' - allegato 4');
   });
 });

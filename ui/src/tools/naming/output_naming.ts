@@ -6,7 +6,7 @@ import { fileName, folderOf, joinPath, suffixOf } from '../../shared/paths';
 
 export type NamingFiles = Pick<SystemBridge, 'exists' | 'mkdirp'>;
 
-const LAST_NUMBER = 9999;
+export const LAST_NUMBER = 9999;
 
 // Names handed out and not yet released. A file is written long after its name is chosen (ffmpeg
 // overwrites), so two jobs checking the disk alone could pick the same free name.

@@ -15,13 +15,16 @@ export interface CueSheet {
 }
 
 const TRACK = /^TRACK\s+(\d+)/i;
-const TITLE = /^TITLE\s+(.+)$/i;
-const PERFORMER = /^PERFORMER\s+(.+)$/i;
+// `s`: a value may hold U+2028 or U+2029, which `.` alone does not match.
+const TITLE = /^TITLE\s+(.+)$/is;
+const PERFORMER = /^PERFORMER\s+(.+)$/is;
+const LINE_SEPARATORS = /[\u2028\u2029]/g;
 // CUE times are minutes, seconds and frames of 1/75 s.
 const INDEX_01 = /^INDEX\s+01\s+(\d+):(\d+):(\d+)/i;
 
+/** Line and paragraph separators become blanks: a value is one line of text. */
 function valueOf(text: string): string {
-  const value = text.trim();
+  const value = text.replace(LINE_SEPARATORS, ' ').trim();
   return value.length >= 2 && value.startsWith('"') && value.endsWith('"') ? value.slice(1, -1) : value;
 }
 

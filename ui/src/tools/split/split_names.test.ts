@@ -44,6 +44,7 @@ describe('track file names', () => {
     [5, '   ', 'flac', '05 - Traccia 5.flac'],
     [6, '..', 'flac', '06 - ...flac'],
     [123, 'x'.repeat(200), 'm4a', `123 - ${'x'.repeat(120)}.m4a`],
+    [7, 'a\u007fb\u0085c\u009f', 'flac', '07 - a_b_c_.flac'],
   ])('track %i titled %j gives %s', (number, title, extension, name) => {
     expect(trackFileName(number, title, extension)).toBe(name);
   });
@@ -51,6 +52,7 @@ describe('track file names', () => {
   it.each([
     ['Uno\u0000Due', 'UnoDue'],
     [' \u0007Caffè\t\r\n', 'Caffè'],
+    ['Caf\u007ff\u0081è\u009f', 'Caffè'],
     ['\u0000', ''],
     [undefined, ''],
     ['Rock/Pop: Live?', 'Rock/Pop: Live?'],
@@ -62,5 +64,33 @@ describe('track file names', () => {
     const name = trackFileName(1, '語'.repeat(120), 'flac');
     expect(bytes(name) + ' (9999)'.length).toBeLessThanOrEqual(255);
     expect(name).toMatch(/^01 - 語+\.flac$/);
+  });
+});
+
+describe('CUE values read into tags and file names', () => {
+  const windows1252 = (text: string) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  const sheet = (album: string, performer: string, title: string) =>
+    `PERFORMER ${performer}\r\nTITLE ${album}\r\nTRACK 01 AUDIO\r\n  TITLE ${title}\r\n  INDEX 01 00:00:00\r\n`;
+
+  it.each([
+    // sheet, then the album, artist and title tags and the track's file name
+    ['windows-1252 with the ü of a cp850 sheet (0x81)', windows1252(sheet('"Gr\xfc\xdfe"', '"M\x81ller"', '"M\x81ller \xe8"')),
+      'Grüße', 'Mller', 'Mller è', '01 - M_ller è.flac'],
+    ['windows-1252 with every byte it leaves undefined, and DEL', windows1252(sheet('"a\x8db\x8fc"', '"d\x90e"', '"f\x9dg\x7fh"')),
+      'abc', 'de', 'fgh', '01 - f_g_h.flac'],
+    ['windows-1252 with a title of undefined bytes alone', windows1252(sheet('"\x81"', '"\x9d\x90"', '"\x8d\x8f"')),
+      '', '', '', '01 - __.flac'],
+    ['UTF-8 with line and paragraph separators', utf8(sheet('"Uno\u2029Due"', 'Tre\u2028Quattro', '"Cinque\u2028Sei"')),
+      'Uno Due', 'Tre Quattro', 'Cinque Sei', '01 - Cinque Sei.flac'],
+    ['UTF-8 with a separator next to the quotes', utf8(sheet('"\u2028Uno"', '"Due\u2029"', '\u2028"Tre"\u2029')),
+      'Uno', 'Due', 'Tre', '01 - Tre.flac'],
+    ['UTF-8 with C1 controls', utf8(sheet('"Al\u0085bum"', '"Gruppo\u009f"', '"Uno\u0080\u009fDue"')),
+      'Album', 'Gruppo', 'UnoDue', '01 - Uno__Due.flac'],
+  ])('reads %s', (_, bytes, album, artist, title, name) => {
+    const read = parseCueSheet(decodeCueBytes(bytes));
+    const [track] = read.tracks;
+    expect([tagValue(read.album), tagValue(read.performer), tagValue(track.title)]).toEqual([album, artist, title]);
+    expect(trackFileName(track.number, track.title, 'flac')).toBe(name);
   });
 });
