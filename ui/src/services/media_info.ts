@@ -13,6 +13,8 @@ export interface StreamInfo {
   sampleRate?: number;
   bitRate?: number;
   bitDepth?: number;
+  /** Seconds, as the container gives it for this stream (Matroska gives none). */
+  duration?: number;
   /** An attachment's own file name, as the file gives it. */
   fileName?: string;
   isCover: boolean;

@@ -26,6 +26,7 @@ const h264 = {
   avg_frame_rate: '30000/1001',
   r_frame_rate: '30000/1001',
   bits_per_raw_sample: '8',
+  duration: '12.479133',
   disposition: { attached_pic: 0 },
   tags: { language: 'und', title: 'Main' },
 };
@@ -74,7 +75,7 @@ describe('probeFile', () => {
       height: 1080,
       tags: { title: '<b>Titolo</b>', encoder: 'Lavf59' },
       streams: [
-        { index: 0, type: 'video', codec: 'h264', language: 'und', title: 'Main', width: 1920, height: 1080, fps: 29.97, bitDepth: 8, isCover: false },
+        { index: 0, type: 'video', codec: 'h264', language: 'und', title: 'Main', width: 1920, height: 1080, fps: 29.97, bitDepth: 8, duration: 12.479133, isCover: false },
         { index: 1, type: 'audio', codec: 'aac', language: 'ita', channels: 2, sampleRate: 44100, bitRate: 128000, isCover: false },
       ],
     });

@@ -59,6 +59,7 @@ export function readStream(stream: Json): StreamInfo {
     sampleRate: positiveNumber(stream.sample_rate),
     bitRate: positiveNumber(stream.bit_rate),
     bitDepth: positiveNumber(stream.bits_per_raw_sample) ?? positiveNumber(stream.bits_per_sample),
+    duration: positiveNumber(stream.duration),
     fileName: text(tags.filename),
     isCover: type === 'video' && disposition.attached_pic === 1,
   });

@@ -268,6 +268,38 @@ describe('clean-up', () => {
     expect(core.runs).toEqual([]);
   });
 
+  describe('a trim that leaves nothing', () => {
+    // 37 s at 25 frames per second: the last frame begins at 36.96.
+    const probes = {
+      '/v/clip.mov': {
+        streams: [{ ...VIDEO_STREAMS[0], avg_frame_rate: '25/1', duration: '37.000000' }, VIDEO_STREAMS[1]],
+        format: { duration: '37.000000' },
+      },
+    };
+    it.each([
+      ['mp4-h264', { trimStart: 40 }, "L'inizio del taglio è oltre la fine del file"],
+      ['mp4-av1', { trimStart: 36.97 }, "L'inizio del taglio è oltre la fine del file"],
+      ['mp3', { trimStart: 37 }, "L'inizio del taglio è oltre la fine del file"],
+      ['frames', { trimStart: 40 }, "L'inizio del taglio è oltre la fine del file"],
+      ['hls', { trimStart: 40 }, "L'inizio del taglio è oltre la fine del file"],
+      ['remux', { trimStart: 10, trimEnd: 5 }, "La fine del taglio deve venire dopo l'inizio"],
+      ['img-png', { trimStart: 40 }, 'Il fotogramma scelto è oltre la fine del file'],
+    ] as const)('%s with %j fails before anything runs or is named', async (id, patch, text) => {
+      const core = fakeCore({ files: ['/v/clip.mov'], probes });
+      await expect(convertFile(core.bridge, '/v/clip.mov', settings(patch), preset(id), caps, context().run)).rejects.toThrow(text);
+      expect(core.runs).toEqual([]);
+      for (const command of ['fs_exists', 'fs_mkdirp', 'fs_temp_dir', 'image_process']) {
+        expect(core.transport.callsOf(command)).toEqual([]);
+      }
+    });
+
+    it('a start on the last frame converts it', async () => {
+      const core = fakeCore({ files: ['/v/clip.mov'], probes });
+      await convertFile(core.bridge, '/v/clip.mov', settings({ trimStart: 36.96 }), preset('mp4-h264'), caps, context().run);
+      expect(core.runs[0].args.join(' ')).toContain('-ss 36.960 -i /v/clip.mov');
+    });
+  });
+
   it('a plan refusal removes the temporary folder', async () => {
     const core = fakeCore({ files: ['/v/mute.mp4'], probes: { '/v/mute.mp4': { streams: [VIDEO_STREAMS[0]], format: {} } } });
     await expect(convertFile(core.bridge, '/v/mute.mp4', settings(), preset('mp3'), caps, context().run)).rejects.toThrow(

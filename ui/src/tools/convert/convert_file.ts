@@ -11,6 +11,7 @@ import { fileStem, outputFile, outputFolder, releaseNames } from '../naming/outp
 import { buildConversionPlan } from './conversion_plan';
 import { containerOf } from './encoders';
 import { runImagePreset } from './image_preset';
+import { trimProblem } from './trim_problem';
 
 export const IMAGE_SOURCE_TEXT =
   'Per le immagini scegli un formato immagine (o usa lo strumento Slideshow)';
@@ -46,6 +47,8 @@ export async function convertFile(
   context: RunContext,
 ): Promise<string[]> {
   const info = await probeFile(bridge, source);
+  const problem = trimProblem(info, settings, preset.kind);
+  if (problem) throw new Error(problem);
 
   if (preset.kind === 'image') {
     const output = await outputFile(source, preset.ext, settings.outputDir, '', bridge);

@@ -224,6 +224,26 @@ describe('settings panel', () => {
     expect(app.store.getState().items.map((item) => item.settings.audioBitrate)).toEqual([96, 96]);
   });
 
+  it('a trim that leaves nothing of a selected file says why until it fits', async () => {
+    // Ten seconds of file whose pictures stop at five.
+    const short = [{ index: 0, codec_type: 'video', codec_name: 'h264', avg_frame_rate: '25/1', duration: '5.000000' }];
+    const app = await selectAll(['/v/a.mov', '/v/b.mov'], { '/v/b.mov': short });
+    const warning = () => app.view.container.querySelector('.settings-panel .warn')?.textContent ?? null;
+    const type = (label: string, text: string) => {
+      fireEvent.change(fieldControl(label), { target: { value: text } });
+      fireEvent.blur(fieldControl(label));
+    };
+    expect(warning()).toBeNull();
+    type('Inizio', '0:07');
+    expect(warning()).toBe("L'inizio del taglio è oltre la fine del file");
+    type('Inizio', '0:04');
+    expect(warning()).toBeNull();
+    type('Fine', '0:02');
+    expect(warning()).toBe("La fine del taglio deve venire dopo l'inizio");
+    act(() => app.store.changePreset(app.store.getState().selected, 'custom'));
+    expect(warning()).toBeNull();
+  });
+
   it('an audio file alone is offered the audio presets, remux and custom', async () => {
     const app = await selectAll(['/a/x.mp3']);
     const presetSelect = app.view.container.querySelector('.settings-panel select') as HTMLSelectElement;

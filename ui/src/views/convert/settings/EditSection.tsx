@@ -2,6 +2,7 @@ import type { PresetKind } from '../../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../../services/presets/conversion_settings';
 import { formatDuration } from '../../../shared/format';
 import type { ConvertItem } from '../../../store/state';
+import { trimProblem } from '../../../tools/convert/trim_problem';
 import { Field } from '../../widgets/Field';
 import { Section } from '../../widgets/Section';
 import { Slider } from '../../widgets/Slider';
@@ -27,6 +28,8 @@ export function EditSection({
   const imagePreset = kind === 'image';
   const duration = items[0].info?.duration;
   const crop = settings.crop;
+  // Every selected file gets this trim: when it leaves nothing of one of them, say why.
+  const problem = items.map((item) => trimProblem(item.info, item.settings, kind)).find((text) => text !== null);
   const geometry = within(kind, 'video', 'gif', 'hls', 'frames', 'remux', 'image');
   const editorLink =
     items.length === 1 && (selection === 'video' || selection === 'image') ? (
@@ -55,6 +58,7 @@ export function EditSection({
           <TimeField value={settings.trimStart} onChange={(value) => patch({ trimStart: value })} />
         </Field>
       ) : null}
+      {problem ? <p className="warn">{problem}</p> : null}
       {geometry ? (
         <>
           <div className="crop-line">
