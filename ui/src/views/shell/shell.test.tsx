@@ -123,10 +123,14 @@ describe('SettingsView', () => {
     ['3', 3],
   ])('typing %j sets the concurrency to %j, saved and given to the queue', async (typed, expected) => {
     const { view, store, queue, savedSettings } = renderApp(<SettingsView />);
-    const input = view.container.querySelector('input[type=number]')!;
+    const input = view.container.querySelector<HTMLInputElement>('input[type=number]')!;
     fireEvent.change(input, { target: { value: typed } });
     expect(store.getState().concurrency).toBe(expected);
     expect(queue.concurrency).toBe(expected);
+    // What was typed stays while editing; leaving the field shows the value in use.
+    expect(input.value).toBe(typed);
+    fireEvent.blur(input);
+    expect(input.value).toBe(String(expected));
     await settle();
     expect(savedSettings().concurrency).toBe(expected);
   });

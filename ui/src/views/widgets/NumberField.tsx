@@ -1,4 +1,10 @@
-/** A number input; an empty input reports nothing (not 0). */
+import { useState } from 'react';
+
+/**
+ * A number input; an empty input reports nothing (not 0). While it is being edited it shows what
+ * was typed, since the parent may keep another value (a default for empty, a clamped one) and
+ * putting that back under the cursor would mix it with the next keys; leaving it shows the value.
+ */
 export function NumberField({
   value,
   onChange,
@@ -16,19 +22,23 @@ export function NumberField({
   placeholder?: string;
   suffix?: string;
 }) {
+  const [typed, setTyped] = useState<string | null>(null);
+  const shown = value === null || value === undefined || Number.isNaN(value) ? '' : String(value);
   return (
     <span className="num">
       <input
         type="number"
-        value={value === null || value === undefined || Number.isNaN(value) ? '' : value}
+        value={typed ?? shown}
         min={min}
         max={max}
         step={step}
         placeholder={placeholder}
         onChange={(event) => {
           const text = event.target.value;
+          setTyped(text);
           onChange(text === '' ? null : Number(text));
         }}
+        onBlur={() => setTyped(null)}
       />
       {suffix ? <span className="suffix">{suffix}</span> : null}
     </span>
