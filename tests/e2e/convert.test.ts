@@ -1,11 +1,11 @@
 // Converting in the real window: a clip converted with the default video preset, the same while
 // every core is kept busy, a failed conversion whose whole message can be copied, one failing on a
-// full disk, and a long conversion stopped midway.
+// full disk, a trim that starts past the clip's end, and a long conversion stopped midway.
 import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, type WebElement } from "selenium-webdriver";
+import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
 import { CpuHogs } from "./support/cpu_hogs.js";
 import { AppSession, until } from "./support/session.js";
@@ -177,6 +177,35 @@ exec ${ffmpegPath} "$@"
   const line = await row.findElement(By.css(".row-status .err"));
   expect(await textOf(line)).toMatch(/^Errore: .*No space left on device$/);
   expect(failed.error).not.toContain("Conversion failed!");
+}, conversionTestMs);
+
+it("a trim starting past the clip's end is named in the settings panel and fails before ffmpeg runs", async () => {
+  const app = await start();
+  const source = join(app.home, "breve.mp4");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=3", "-c:v", "libx264", "-preset", "ultrafast",
+    "-pix_fmt", "yuv420p", source]);
+  const [row] = await addFiles(app, [source]);
+  await until("the probe", async () =>
+    (await app.page<number | null>("return window.__morfanto.getState().items[0].info?.duration ?? null;")) ?? undefined, 60_000);
+  await row.click();
+  const panel = await app.driver.findElement(By.css(".settings-panel"));
+  const warnings = () => panel.findElements(By.css(".warn"));
+  expect(await warnings()).toHaveLength(0);
+
+  // Typed into "Inizio" and left with Enter, as a person would.
+  const startField = await panel.findElement(By.xpath(".//label[span[@class='field-label'][text()='Inizio']]//input"));
+  await startField.sendKeys("0:05", Key.ENTER);
+  const warning = await until("the warning", async () => (await warnings())[0], 30_000);
+  expect(await textOf(warning)).toBe("L'inizio del taglio è oltre la fine del file");
+  expect(await textOf(await row.findElement(By.css(".edits")))).toBe("0:05–fine");
+
+  await row.findElement(By.css("button[title='Converti']")).click();
+  const failed = await until("the conversion to fail", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, 120_000);
+  expect(failed).toMatchObject({ status: "error", error: "L'inizio del taglio è oltre la fine del file" });
+  expect(readdirSync(app.home).filter((name) => name.startsWith("breve"))).toEqual(["breve.mp4"]);
 }, conversionTestMs);
 
 it("a long conversion stopped from its row shows cancelled and leaves no partial output", async () => {

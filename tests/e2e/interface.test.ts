@@ -1,5 +1,6 @@
 // The interface in the real window: the shell with its sidebar, settings that survive a restart,
-// files probed into the store, and labels that stay whole at the smallest window size.
+// the concurrency field edited with keys, files probed into the store, and labels that stay whole
+// at the smallest window size.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -92,6 +93,29 @@ it("saves a setting changed in the settings view and reads it back after a resta
   await second.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='Impostazioni']")).click();
   const shown = await second.driver.findElement(By.css(".tool-form input[type=number]"));
   expect(await shown.getAttribute("value")).toBe("5");
+});
+
+it("the concurrency field shows what is typed and, once left, the value in use", async () => {
+  const app = await start();
+  await until("the sidebar", async () => ((await navLabels(app)).length === 12 ? true : undefined), 60_000);
+  await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='Impostazioni']")).click();
+  const input = await app.driver.findElement(By.css(".tool-form input[type=number]"));
+  const stored = () => app.page<number>("return window.__morfanto.getState().concurrency;");
+  const shown = () => input.getAttribute("value");
+  expect(await shown()).toBe("2");
+
+  // Each row: the keys typed, what the field then shows and what is stored, and both once left.
+  const rows: [string[], string, number, string, number][] = [
+    [[Key.BACK_SPACE, "1"], "1", 1, "1", 1],
+    [[Key.BACK_SPACE], "", 2, "2", 2],
+    [[Key.BACK_SPACE, "9"], "9", 8, "8", 8],
+  ];
+  for (const [keys, typed, storedWhileTyping, left, storedAfter] of rows) {
+    await input.sendKeys(...keys);
+    expect([await shown(), await stored()]).toEqual([typed, storedWhileTyping]);
+    await input.sendKeys(Key.TAB);
+    expect([await shown(), await stored()]).toEqual([left, storedAfter]);
+  }
 });
 
 it("probes files given to window.__morfanto.addFiles into the store", async () => {
