@@ -282,7 +282,7 @@ describe('clean-up', () => {
       ['mp3', { trimStart: 37 }, "L'inizio del taglio è oltre la fine del file"],
       ['frames', { trimStart: 40 }, "L'inizio del taglio è oltre la fine del file"],
       ['hls', { trimStart: 40 }, "L'inizio del taglio è oltre la fine del file"],
-      ['remux', { trimStart: 10, trimEnd: 5 }, "La fine del taglio deve venire dopo l'inizio"],
+      ['remux', { trimStart: 40, trimEnd: 5 }, "L'inizio del taglio è oltre la fine del file"],
       ['img-png', { trimStart: 40 }, 'Il fotogramma scelto è oltre la fine del file'],
     ] as const)('%s with %j fails before anything runs or is named', async (id, patch, text) => {
       const core = fakeCore({ files: ['/v/clip.mov'], probes });

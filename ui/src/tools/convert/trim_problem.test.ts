@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { MediaInfo, StreamInfo } from '../../services/media_info';
 import type { PresetKind } from '../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
-import { END_BEFORE_START_TEXT, FRAME_PAST_END_TEXT, START_PAST_END_TEXT, trimProblem } from './trim_problem';
+import { FRAME_PAST_END_TEXT, START_PAST_END_TEXT, trimProblem } from './trim_problem';
 
 const video = (fps?: number, duration?: number): StreamInfo => ({ index: 0, type: 'video', codec: 'h264', fps, duration, isCover: false });
 const audio = (index: number, duration?: number): StreamInfo => ({ index, type: 'audio', codec: 'aac', duration, isCover: false });
@@ -34,9 +34,8 @@ describe('trimProblem', () => {
     ['the first audio track without a choice', media(60, [audio(0, 60), audio(1, 30)], 'audio'), { trimStart: 45 }, 'audio', null],
     ['an unknown duration', media(undefined, [video(25)]), { trimStart: 400 }, 'video', null],
     ['a start of 0 on a clip shorter than a frame', media(0.02, [video(25)]), { trimStart: 0 }, 'video', null],
-    ['an end before the start', clip, { trimStart: 20, trimEnd: 10 }, 'video', END_BEFORE_START_TEXT],
-    ['an end at the start', clip, { trimStart: 20, trimEnd: 20 }, 'remux', END_BEFORE_START_TEXT],
-    ['an end of 0 without a start', clip, { trimEnd: 0 }, 'audio', END_BEFORE_START_TEXT],
+    ['an end before the start is ignored', clip, { trimStart: 20, trimEnd: 10 }, 'video', null],
+    ['an end at the start is ignored', clip, { trimStart: 20, trimEnd: 20 }, 'remux', null],
     ['an end past the file after the start', clip, { trimStart: 20, trimEnd: 60 }, 'video', null],
     ['a start past the end comes first', clip, { trimStart: 40, trimEnd: 30 }, 'video', START_PAST_END_TEXT],
     ['the frame of an image preset', clip, { trimStart: 40 }, 'image', FRAME_PAST_END_TEXT],
@@ -45,7 +44,7 @@ describe('trimProblem', () => {
     ['the custom command takes no trim', clip, { trimStart: 40 }, 'custom', null],
     ['a video preset on a photo', media(undefined, [video(25)], 'image'), { trimStart: 20, trimEnd: 10 }, 'video', null],
     ['before the probe: a start', undefined, { trimStart: 400 }, 'video', null],
-    ['before the probe: an end before the start', undefined, { trimStart: 40, trimEnd: 10 }, 'video', END_BEFORE_START_TEXT],
+    ['before the probe: an end before the start', undefined, { trimStart: 40, trimEnd: 10 }, 'video', null],
   ];
   it.each(rows)('%s', (_, info, trim, kind, expected) => {
     expect(trimProblem(info, { trimStart: null, trimEnd: null, audioTrack: null, ...trim }, kind)).toBe(expected);

@@ -7,7 +7,6 @@ import type { ConversionSettings } from '../../services/presets/conversion_setti
 
 export const START_PAST_END_TEXT = "L'inizio del taglio è oltre la fine del file";
 export const FRAME_PAST_END_TEXT = 'Il fotogramma scelto è oltre la fine del file';
-export const END_BEFORE_START_TEXT = "La fine del taglio deve venire dopo l'inizio";
 
 // The seek drops every frame that begins before it, so the last one kept begins one frame before
 // the end. Without a frame rate, a frame of 10 per second.
@@ -51,9 +50,8 @@ function startsPastEnd(info: MediaInfo, trim: Trim, kind: PresetKind, start: num
 
 /**
  * Why a file's trim leaves nothing to convert with a preset of this kind, or null: a start (for
- * an image preset on a video, the frame's time) past the end of the file, or an end set at or
- * before the start. Before the probe only the second can be told. Pictures, documents and the
- * custom command take no trim.
+ * an image preset on a video, the frame's time) past the end of the file. Before the probe
+ * nothing can be told. Pictures, documents and the custom command take no trim.
  */
 export function trimProblem(info: MediaInfo | undefined, trim: Trim, kind: PresetKind): string | null {
   if (kind === 'custom' || (info && info.kind !== 'video' && info.kind !== 'audio')) return null;
@@ -61,7 +59,6 @@ export function trimProblem(info: MediaInfo | undefined, trim: Trim, kind: Prese
   if (kind === 'image') {
     return info?.kind === 'video' && startsPastEnd(info, trim, kind, start) ? FRAME_PAST_END_TEXT : null;
   }
-  if (info && startsPastEnd(info, trim, kind, start)) return START_PAST_END_TEXT;
-  if (trim.trimEnd !== null && trim.trimEnd !== undefined && trim.trimEnd <= start) return END_BEFORE_START_TEXT;
-  return null;
+  // An end not after the start is ignored: the conversion runs to the end.
+  return info && startsPastEnd(info, trim, kind, start) ? START_PAST_END_TEXT : null;
 }

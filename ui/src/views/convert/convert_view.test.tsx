@@ -238,8 +238,9 @@ describe('settings panel', () => {
     expect(warning()).toBe("L'inizio del taglio è oltre la fine del file");
     type('Inizio', '0:04');
     expect(warning()).toBeNull();
+    // An end before the start is ignored: the conversion runs to the end.
     type('Fine', '0:02');
-    expect(warning()).toBe("La fine del taglio deve venire dopo l'inizio");
+    expect(warning()).toBeNull();
     act(() => app.store.changePreset(app.store.getState().selected, 'custom'));
     expect(warning()).toBeNull();
   });
