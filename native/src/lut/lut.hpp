@@ -46,7 +46,8 @@ std::vector<float> cube_numbers(std::string_view line, std::size_t at_most = SIZ
 
 // Writes the identity HALD image of `level` (level³ pixels a side, level² entries per axis) as
 // 16-bit RGB in the format the path's extension names. The file is replaced only once the image
-// is complete: an existing file keeps its mode, and a symbolic link its place.
+// is complete: an existing file keeps its mode, and a symbolic link its place. The system's errors
+// name the path.
 Status hald_identity(const std::string& path, std::uint32_t level);
 
 // The table a square HALD image holds: its side must be a cube (level³); the table has level²
