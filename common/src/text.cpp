@@ -118,19 +118,22 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::vector<std::string_view> split_white_space(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0, i = 0;
+std::string_view take_white_space_piece(std::string_view& text) {
+  std::size_t i = 0;
   while (i < text.size()) {
     std::size_t n = 1;
-    if (is_white_space(decode_at(text, i, n))) {
-      if (i > start) pieces.push_back(text.substr(start, i - start));
-      start = i + n;
-    }
+    if (!is_white_space(decode_at(text, i, n))) break;
     i += n;
   }
-  if (text.size() > start) pieces.push_back(text.substr(start));
-  return pieces;
+  const std::size_t start = i;
+  while (i < text.size()) {
+    std::size_t n = 1;
+    if (is_white_space(decode_at(text, i, n))) break;
+    i += n;
+  }
+  const std::string_view piece = text.substr(start, i - start);
+  text.remove_prefix(i);
+  return piece;
 }
 
 std::string system_error_text(int error_number) {

@@ -42,31 +42,52 @@ std::variant<OpenedFile, std::string> open_regular_file(const std::string& path)
   return OpenedFile{std::move(file), static_cast<std::uint64_t>(info.st_size)};
 }
 
-// Reads until end of file into `contents`, starting with room for the size the file reported.
-// Files whose size is not known in advance (those of /proc report 0) or that grow meanwhile make
-// the buffer grow, never past limit + 1 bytes, which is enough to tell that the file is too big.
+// Reads from the current position into `contents` until it is full or the file ends; the number
+// of bytes read, or the system's error.
 template <typename Buffer>
-std::optional<std::string> read_all(int fd, std::uint64_t reported_size, std::uint64_t limit,
-                                    Buffer& contents) {
-  constexpr std::size_t first_room = 64 * 1024;
-  const std::uint64_t most = limit + 1;
+std::variant<std::size_t, std::string> fill(int fd, Buffer& contents) {
   std::size_t filled = 0;
-  // One byte past the reported size, so that end of file is seen without growing.
-  contents.resize(static_cast<std::size_t>(
-      std::min(most, reported_size > 0 ? reported_size + 1 : std::uint64_t{first_room})));
-  for (;;) {
-    if (filled == contents.size()) {
-      if (filled >= most) return too_large_text(limit);
-      contents.resize(static_cast<std::size_t>(std::min<std::uint64_t>(most, filled * 2)));
-    }
+  while (filled < contents.size()) {
     const ssize_t n = ::read(fd, contents.data() + filled, contents.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return system_error_text(errno);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  contents.resize(filled);
-  return std::nullopt;
+  return filled;
+}
+
+// Reads the whole file into `contents`, with room for the size the file reported and one byte
+// more, so that its end is seen without growing. A file found larger (one that grows meanwhile, or
+// reports no size, as those of /proc) is read again from its start into a larger buffer taken
+// only after the full one is given back: growing a full buffer in place holds both at once, and
+// std::string and std::vector double their capacity as they grow, so the peak could pass twice
+// the limit. No buffer is ever larger than limit + 1 bytes, which tells that the file is too big.
+template <typename Buffer>
+std::optional<std::string> read_all(int fd, std::uint64_t reported_size, std::uint64_t limit,
+                                    Buffer& contents) {
+  constexpr std::uint64_t first_room = 64 * 1024;
+  const std::uint64_t most = limit + 1;
+  std::uint64_t room = std::min(most, reported_size > 0 ? reported_size + 1 : first_room);
+  for (bool first = true;; first = false) {
+    if (!first && ::lseek(fd, 0, SEEK_SET) != 0) return system_error_text(errno);
+    // A fresh buffer resized once is allocated at exactly its size.
+    Buffer().swap(contents);
+    contents.resize(static_cast<std::size_t>(room));
+    auto filled = fill(fd, contents);
+    if (auto* error = std::get_if<std::string>(&filled)) return std::move(*error);
+    if (const std::size_t got = std::get<std::size_t>(filled); got < room) {
+      contents.resize(got);
+      return std::nullopt;
+    }
+    if (room >= most) return too_large_text(limit);
+    // Half as much again at least, so that a file that keeps growing is caught up with in a few
+    // reads.
+    struct stat info;
+    const std::uint64_t now =
+        ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    room = std::min(most, std::max(now + 1, room + room / 2));
+  }
 }
 
 template <typename Buffer>

@@ -58,7 +58,7 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out);
 }
 
-TEST(SplitWhiteSpace, CutsAtRunsOfUnicodeWhiteSpace) {
+TEST(TakeWhiteSpacePiece, CutsAtRunsOfUnicodeWhiteSpace) {
   const struct {
     std::string in;
     std::vector<std::string_view> out;
@@ -71,7 +71,16 @@ TEST(SplitWhiteSpace, CutsAtRunsOfUnicodeWhiteSpace) {
       {" \n ", {}},
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(split_white_space(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    std::string_view rest = c.in;
+    std::vector<std::string_view> pieces;
+    for (auto piece = take_white_space_piece(rest); !piece.empty();
+         piece = take_white_space_piece(rest)) {
+      pieces.push_back(piece);
+    }
+    EXPECT_EQ(pieces, c.out) << c.in;
+    EXPECT_EQ(trim_white_space(rest), "") << c.in;
+  }
 }
 
 TEST(SystemErrorText, DescribesTheNumberAndNamesIt) {

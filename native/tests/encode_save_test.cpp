@@ -79,13 +79,14 @@ TEST_P(RefusedFormats, NamedInTheErrorAfterTheFoldersAreMade) {
 INSTANTIATE_TEST_SUITE_P(Texts, RefusedFormats,
                          ::testing::Values("JPG", "Png", "heic", "", " png", "jpeg2000"));
 
-TEST(Save, ParentFolderThatCannotBeMadeGivesTheSystemErrorAlone) {
+TEST(Save, ParentFolderThatCannotBeMadeGivesThePathAndTheSystemError) {
   TempDir dir;
   const std::string blocker = dir.file("plain-file");
   { std::ofstream(blocker) << "x"; }
-  auto saved = save(translucent_picture(), blocker + "/sub/out.png", "png", 80, std::nullopt);
+  const std::string path = blocker + "/sub/out.png";
+  auto saved = save(translucent_picture(), path, "png", 80, std::nullopt);
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().full_text(), std::string(strerror(ENOTDIR)) + " (os error 20)");
+  EXPECT_EQ(saved.error().full_text(), path + ": " + strerror(ENOTDIR) + " (os error 20)");
 }
 
 class UnopenableOutput : public ::testing::TestWithParam<std::string> {};
@@ -99,7 +100,7 @@ TEST_P(UnopenableOutput, ErrorNamesThePathAndTheSystemCause) {
   ASSERT_FALSE(saved.ok());
   const std::string system = std::string(strerror(EISDIR)) + " (os error 21)";
   if (GetParam() == "webp" || GetParam() == "bmp") {
-    EXPECT_EQ(saved.error().full_text(), system);
+    EXPECT_EQ(saved.error().full_text(), path + ": " + system);
   } else {
     EXPECT_EQ(saved.error().message(), "Impossibile scrivere " + path);
     EXPECT_EQ(saved.error().full_text(), "Impossibile scrivere " + path + ": " + system);
@@ -125,7 +126,8 @@ TEST_P(FullDisk, BufferedBytesThatCannotBeWrittenFailTheSave) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not writable here";
   auto saved = save(gradient(4, 4, PixelForm::Rgba8), "/dev/full", GetParam(), 80, std::nullopt);
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().full_text(), std::string(strerror(ENOSPC)) + " (os error 28)");
+  EXPECT_EQ(saved.error().full_text(),
+            std::string("/dev/full: ") + strerror(ENOSPC) + " (os error 28)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FullDisk,
@@ -442,11 +444,12 @@ TEST(SaveByExtension, SixteenBitRgbOnlyWhereTheFormatHoldsIt) {
   TIFFClose(read);
 }
 
-TEST(SaveByExtension, FileThatCannotBeCreatedGivesTheSystemErrorAlone) {
+TEST(SaveByExtension, FileThatCannotBeCreatedGivesThePathAndTheSystemError) {
   TempDir dir;
   auto saved = save_by_extension(gradient(2, 2, PixelForm::Rgb8), dir.file("none/p.bmp"));
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().full_text(), std::string(strerror(ENOENT)) + " (os error 2)");
+  EXPECT_EQ(saved.error().full_text(),
+            dir.file("none/p.bmp") + ": " + strerror(ENOENT) + " (os error 2)");
 }
 
 }  // namespace

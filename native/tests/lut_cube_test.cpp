@@ -158,6 +158,45 @@ TEST(LutParse, DataLinesTakeTheirFirstThreeNumbersOnly) {
   }
 }
 
+// A data line may be as long as the file: only its first three numbers count, whatever follows.
+TEST(LutParse, LongLinesReadAsTheirFirstThreeNumbers) {
+  const std::string table = cube_text(2, identity);
+  auto plain = Lut::parse(table);
+  ASSERT_TRUE(plain);
+  std::string numbers, words, all_values = "LUT_3D_SIZE 2\n";
+  for (int i = 0; i < 200000; ++i) numbers += " 0.75";
+  for (int i = 0; i < 200000; ++i) words += " x";
+  for (std::size_t i = 0; i < plain->data.size(); ++i)
+    all_values += std::to_string(plain->data[i]) + " ";
+  // The tail goes on the first data line, after the size line.
+  const std::size_t first_end = table.find('\n', table.find('\n') + 1);
+  const auto with_tail = [&](const std::string& tail) {
+    return table.substr(0, first_end) + tail + table.substr(first_end);
+  };
+  const struct {
+    std::string name;
+    std::string text;
+    std::string error;  // empty: the same table as `table`
+  } cases[] = {
+      {"numbers after the third", with_tail(numbers), ""},
+      {"words after the third", with_tail(words), ""},
+      {"words then numbers", with_tail(words + numbers), ""},
+      {"every value on one line", all_values, "File .cube non valido"},
+      {"a line of words alone", "LUT_3D_SIZE 2\n" + words + "\n" + table, ""},
+  };
+  for (const auto& c : cases) {
+    auto lut = Lut::parse(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(lut) << c.name << ": " << lut.error().full_text();
+      EXPECT_EQ(lut->size, 2u) << c.name;
+      EXPECT_EQ(lut->data, plain->data) << c.name;
+    } else {
+      ASSERT_FALSE(lut) << c.name;
+      EXPECT_EQ(lut.error().full_text(), c.error) << c.name;
+    }
+  }
+}
+
 TEST(LutLoad, ReadsAFileOrNamesItInTheError) {
   morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
   const std::string good = folder.file("buona.cube");
@@ -218,6 +257,33 @@ TEST(LutLoad, PeakMemoryIsTheFileAndTheTable) {
       << "file " << file_kib << " KiB, table " << table_kib << " KiB";
   std::cout << "[ measured ] " << run.seconds << " s, " << file_kib << " KiB file, " << table_kib
             << " KiB table: peak " << run.peak_growth_kib << " KiB\n";
+}
+
+// One line as long as the file is read token by token: the peak stays near the file itself,
+// where holding every token of the line first cost about ten times the file.
+TEST(LutLoad, PeakMemoryOfAOneLineFileIsNearTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones dwarf what is measured";
+#endif
+  morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
+  const std::string path = folder.file("una_riga.cube");
+  std::string text = "LUT_3D_SIZE 2\n";
+  // The shortest tokens: the most of them for the size.
+  text.reserve((std::size_t{8} << 20) + 16);
+  while (text.size() < (std::size_t{8} << 20)) text += "0 ";
+  std::ofstream(path) << text;
+  const long file_kib = static_cast<long>(text.size() / 1024);
+  text = std::string();
+
+  const auto run = morfanto::test::run_measuring_memory([&] {
+    auto lut = Lut::load(path);
+    return lut ? std::to_string(lut->size) : lut.error().full_text();
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.report, "File .cube non valido");
+  EXPECT_LT(run.peak_growth_kib, file_kib * 3 / 2 + 256) << "file " << file_kib << " KiB";
+  std::cout << "[ measured ] " << file_kib << " KiB file on one line: peak " << run.peak_growth_kib
+            << " KiB\n";
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(LutHald, FailedWritesLeaveNothingBehind) {
       {file("senza_estensione"), 8,
        "Impossibile salvare l'immagine HALD: The file extension of \"senza_estensione\" names no "
        "image format that can be written"},
-      {file("file/sotto.png"), 8, "Not a directory (os error 20)"},
+      {file("file/sotto.png"), 8, file("file/sotto.png") + ": Not a directory (os error 20)"},
       {file("uno.png"), 1, "Livello HALD non valido: 1"},
       {file("zero.png"), 0, "Livello HALD non valido: 0"},
       // 22³ pixels a side would be larger than the decoder reads back; 1626³ overflows.

@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morfanto {
 
@@ -19,8 +18,10 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes the characters with the Unicode White_Space property from both ends.
 std::string_view trim_white_space(std::string_view text);
 
-// The non-empty pieces of valid UTF-8 text between runs of Unicode white space, in order.
-std::vector<std::string_view> split_white_space(std::string_view text);
+// The first non-empty piece of valid UTF-8 text between runs of Unicode white space, removed from
+// `text` with the white space before it; empty when no piece is left. A long text is read piece by
+// piece without holding them all.
+std::string_view take_white_space_piece(std::string_view& text);
 
 // The operating system's description of an error number, then " (os error N)".
 std::string system_error_text(int error_number);

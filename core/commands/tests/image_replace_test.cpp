@@ -2,9 +2,13 @@
 // file commands do: the file keeps its mode, a symbolic link stays and its file gets the picture,
 // the longest name a folder takes works, and no new file stays beside it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,6 +137,49 @@ TEST_F(ImageReplace, TheLongestFileNameIsWrittenAndReplaced) {
     expect_written(writer, path);
     EXPECT_EQ(names_in(out_), std::vector<std::string>{name});
     fs::remove(path);
+  }
+}
+
+// The system's refusals name the file, as the file commands do: writes past a file size limit
+// (each fails as on a full disk, without mounting one), a device (through a link that gives it an
+// extension), a folder under a regular file. The picture never lands and no new file stays
+// beside it.
+TEST_F(ImageReplace, SystemErrorsNameTheFile) {
+  // Past the limit a write fails with EFBIG once SIGXFSZ is ignored, which the driver inherits.
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &saved);
+  DriverClient driver;
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  const rlimit small{256, 256};
+  ASSERT_EQ(::prlimit(driver.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+  std::ofstream(folder_ / "file") << "non una cartella";
+
+  const std::string hald = "Impossibile salvare l'immagine HALD: ";
+  for (const ImageWriter& writer : image_writers) {
+    const bool is_hald = writer.name == "hald_identity";
+    const std::string opening = is_hald                              ? hald
+                                : writer.name == "image_process png" ? "Impossibile scrivere "
+                                                                     : "";
+    const std::string device = folder_ / ("pieno." + writer.extension);
+    if (!fs::is_symlink(device)) fs::create_symlink("/dev/full", device);
+    const struct {
+      std::string path;
+      std::string system;
+      std::string before;  // what comes before the path
+    } cases[] = {
+        {out_ + "/grande." + writer.extension, std::strerror(EFBIG) + std::string(" (os error 27)"),
+         is_hald ? hald : ""},
+        {device, "non è un file regolare", opening},
+        {folder_ / ("file/sotto." + writer.extension),
+         std::strerror(ENOTDIR) + std::string(" (os error 20)"), ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(writer.name + " to " + c.path);
+      EXPECT_EQ(error_of(writer.write(driver, input_, c.path)),
+                c.before + c.path + ": " + c.system);
+    }
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{});
   }
 }
 

@@ -13,7 +13,8 @@ namespace morfanto::native::imaging {
 
 // Writes the image to `output` in `format` ("jpeg", "jpg", "png", "webp", "avif", "tiff", "tif",
 // "gif" or "bmp", exactly), creating missing parent folders first. The quality (held to 1..100)
-// serves JPEG, WebP and AVIF; the profile is embedded by JPEG and PNG only.
+// serves JPEG, WebP and AVIF; the profile is embedded by JPEG and PNG only. The system's errors
+// name `output`.
 Status save(const Image& image, const std::string& output, const std::string& format,
             std::uint8_t quality, IccProfile profile);
 
@@ -32,7 +33,8 @@ Result<Image> rgb_if_opaque(const Image& image);
 
 // Writes the image in the format its path's extension names (case-insensitive): "bmp" (RGB8),
 // "png" and "tif"/"tiff" (RGB or RGBA, 8 or 16 bits), "jpg"/"jpeg" (RGB8) and "gif" (RGB8 or
-// RGBA8). The file is created here; a failure to create it is the system's error alone.
+// RGBA8). The file is created here; a failure to create or write it is the path, ": " and the
+// system's error.
 Status save_by_extension(const Image& image, const std::string& path);
 
 }  // namespace morfanto::native::imaging

@@ -49,9 +49,12 @@ locale_t c_locale() {
 
 }  // namespace
 
-std::vector<float> cube_numbers(std::string_view line) {
+std::vector<float> cube_numbers(std::string_view line, std::size_t at_most) {
   std::vector<float> numbers;
-  for (std::string_view token : split_white_space(line)) {
+  // Token by token, stopping at `at_most`: a line can be as long as the file.
+  while (numbers.size() < at_most) {
+    const std::string_view token = take_white_space_piece(line);
+    if (token.empty()) break;
     if (!is_decimal(token) && !is_word(token)) continue;
     // strtof needs a terminated text; number tokens are short, so a stack copy usually does.
     char small[64];

@@ -73,8 +73,8 @@ Result<Lut> Lut::parse(std::string_view text) {
       continue;
     }
     if (line.starts_with("LUT_1D_SIZE")) return Error("Le LUT 1D non sono supportate");
-    const std::vector<float> numbers = cube_numbers(line);
-    if (numbers.size() >= 3) lut.data.insert(lut.data.end(), numbers.begin(), numbers.begin() + 3);
+    const std::vector<float> numbers = cube_numbers(line, 3);
+    if (numbers.size() == 3) lut.data.insert(lut.data.end(), numbers.begin(), numbers.end());
   }
   // A size below 2 has no cell to interpolate in.
   std::uint64_t count = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/file_replacement.hpp"
+#include "common/os_error.hpp"
 #include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/decode/limits.hpp"
@@ -57,7 +58,7 @@ Result<imaging::Image> identity_image(std::uint32_t level, std::uint32_t side) {
 Status hald_identity(const std::string& path, std::uint32_t level) {
   auto side = checked_side(level);
   if (!side) return std::move(side).error();
-  if (auto folders = make_parent_folders(path); !folders) return folders;
+  if (auto folders = make_parent_folders(path); !folders) return path_error(path, folders.error());
 
   auto image = identity_image(level, side.value());
   if (!image) return std::move(image).error().context(kSaveFailed);
@@ -65,9 +66,12 @@ Status hald_identity(const std::string& path, std::uint32_t level) {
   // Put in place only once complete, so a failed or interrupted write never leaves a truncated
   // image under the chosen name.
   imaging::ReplacingOutput replacing(path);
-  Status saved = imaging::save_by_extension_through(image.value(), path, replacing.opener());
-  if (saved) saved = replacing.commit();
-  if (!saved) return std::move(saved).error().context(kSaveFailed);
+  if (Status saved = imaging::save_by_extension_through(image.value(), path, replacing.opener());
+      !saved) {
+    return std::move(saved).error().context(kSaveFailed);
+  }
+  if (Status committed = replacing.commit(); !committed)
+    return path_error(path, std::move(committed).error()).context(kSaveFailed);
   return Unit{};
 }
 

@@ -39,14 +39,15 @@ struct Lut {
   void apply_rgba8(std::span<std::uint8_t> pixels, std::size_t stride) const;
 };
 
-// The numbers of one ".cube" data line in order: tokens between Unicode white space that read as
-// 32-bit floats (decimal with optional sign, fraction and exponent, or "inf", "infinity", "nan"
-// in any case); other tokens are skipped.
-std::vector<float> cube_numbers(std::string_view line);
+// The numbers of one ".cube" data line in order, the first `at_most` of them: tokens between
+// Unicode white space that read as 32-bit floats (decimal with optional sign, fraction and
+// exponent, or "inf", "infinity", "nan" in any case); other tokens are skipped.
+std::vector<float> cube_numbers(std::string_view line, std::size_t at_most = SIZE_MAX);
 
 // Writes the identity HALD image of `level` (level³ pixels a side, level² entries per axis) as
 // 16-bit RGB in the format the path's extension names. The file is replaced only once the image
-// is complete: an existing file keeps its mode, and a symbolic link its place.
+// is complete: an existing file keeps its mode, and a symbolic link its place. The system's errors
+// name the path.
 Status hald_identity(const std::string& path, std::uint32_t level);
 
 // The table a square HALD image holds: its side must be a cube (level³); the table has level²

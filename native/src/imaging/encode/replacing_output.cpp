@@ -12,7 +12,7 @@ Result<OutputFile> ReplacingOutput::open() {
   auto begun = FileReplacement::begin(path_);
   if (!begun) return std::move(begun).error();
   replacement_.emplace(std::move(begun).value());
-  return OutputFile::duplicate(replacement_->descriptor());
+  return OutputFile::duplicate(replacement_->descriptor(), path_);
 }
 
 Status ReplacingOutput::commit() {

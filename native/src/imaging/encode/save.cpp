@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "common/file_replacement.hpp"
+#include "common/os_error.hpp"
 #include "common/text.hpp"
 #include "imaging/convert.hpp"
 #include "imaging/encode.hpp"
@@ -34,9 +35,10 @@ Status into_output(const std::string& output, const OpenOutput& open, Encode enc
   return file->close();
 }
 
-Status write_whole(const OpenOutput& open, const std::uint8_t* data, std::size_t size) {
+Status write_whole(const std::string& output, const OpenOutput& open, const std::uint8_t* data,
+                   std::size_t size) {
   auto file = open();
-  if (!file) return std::move(file).error();
+  if (!file) return path_error(output, std::move(file).error());
   if (auto written = file->write(data, size); !written) return written;
   return file->close();
 }
@@ -64,7 +66,7 @@ Status save_as(const Image& image, const std::string& output, OutputFormat forma
       if (!rgba) return std::move(rgba).error();
       auto encoded = encoding::encode_webp(*rgba.value(), quality);
       if (!encoded) return std::move(encoded).error();
-      return write_whole(open, encoded->bytes.get(), encoded->size);
+      return write_whole(output, open, encoded->bytes.get(), encoded->size);
     }
     case OutputFormat::avif:
       return into_output(output, open, [&](OutputFile& file) -> Status {
@@ -116,7 +118,7 @@ Status save_through(const Image& image, const std::string& output, const std::st
 
 Status save(const Image& image, const std::string& output, const std::string& format,
             std::uint8_t quality, IccProfile profile) {
-  if (auto made = make_parent_folders(output); !made) return made;
+  if (auto made = make_parent_folders(output); !made) return path_error(output, made.error());
   return save_through(image, output, format, quality, std::move(profile),
                       [&] { return OutputFile::open(output); });
 }

@@ -127,7 +127,7 @@ Status save_by_extension_through(const Image& image, const std::string& path,
   if (auto checked = check_pixels(image); !checked) return checked;
   try {
     auto file = open();
-    if (!file) return std::move(file).error();
+    if (!file) return path_error(path, std::move(file).error());
     if (auto written = write_format(image, writable->format, file.value()); !written) {
       return written;
     }

@@ -12,7 +12,7 @@ namespace morfanto::native::imaging {
 class Sink {
  public:
   virtual ~Sink() = default;
-  // Takes the bytes; a failure is the system's error of the write.
+  // Takes the bytes; a failure is the system's error of the write (a file's after its path).
   virtual Status write(const std::uint8_t* data, std::size_t size) = 0;
 };
 
