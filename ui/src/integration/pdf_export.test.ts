@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -14,6 +15,7 @@ import { pendingEngines } from '../services/engines';
 import { createServiceLayer } from '../services/service_layer';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
+import { linearSrgbProfile, srgbEncoded } from '../test/icc_profile';
 import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
 import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
 import { setNodeRendererFiles } from '../test/pdf_renderer';
@@ -234,6 +236,19 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
       expectClose(pixelAt(png, x, y), [...QUADRANT_COLOURS[at], 255], 2));
   });
 
+  it('an image with an ICC profile is drawn through its profile, not in its alternate colours', async () => {
+    const stored = [51, 128, 204];
+    const image: TestImage = {
+      width: 2, height: 2, bytes: new Uint8Array(Array(4).fill(stored).flat()),
+      iccProfile: linearSrgbProfile(), at: [0, 0, 100, 100],
+    };
+    const pdf = writePdf('profilo.pdf', [{ width: 100, height: 100, colour: [1, 1, 1], image }]);
+    const { outputs } = await run(pdf, { resolution: 72 });
+    const drawn = pixelAt(join(outputs[0], 'profilo_pagina_1.png'), 50, 50);
+    expectClose(drawn, [...stored.map((value) => srgbEncoded(value / 255)), 255], 3);
+    drawn.slice(0, 3).forEach((value, at) => expect(value - stored[at]).toBeGreaterThan(20));
+  });
+
   it('text in standard fonts the PDF does not embed is drawn with their metrics', async () => {
     // Each font's glyph twice, 5 and 15 times: the two runs' inked widths differ by 10 advances.
     const glyphs: [TestFont, string, number][] = [
@@ -293,6 +308,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   // Above the limit by its declared size: the renderer refuses it before reading its data.
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
+  const missingFolder = pathToFileURL('/nessuna/cartella').href + '/';
   it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
     ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
@@ -302,8 +318,8 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
       'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
     ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
       'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
-    ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: '/nessuna/cartella/' },
-      'Impossibile disegnare la pagina 2: loadFont - translateFont failed: "UnknownErrorException: Unable to load CMap data at: /nessuna/cartella/90ms-RKSJ-H.bcmap".'],
+    ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
+      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`],
   ])('a page with %s fails with the renderer\'s message; the page before it stays', async (_, name, extra, files, message) => {
     const shipped = rendererFiles();
     if (files) setRendererFiles({ ...shipped, ...files });

@@ -24,6 +24,8 @@ export interface TestImage {
   bytes: Uint8Array;
   filter?: string;
   colourSpace?: string;
+  /** An ICC profile of three channels for the image's colours, DeviceRGB its alternate. */
+  iccProfile?: Uint8Array;
   at: [number, number, number, number];
   /** Another subtype than "Image", for an XObject the renderer cannot read. */
   subtype?: string;
@@ -82,12 +84,14 @@ export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array
     let content = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
     let xObjects = '';
     if (page.image) {
-      const { width, height, bytes, filter, colourSpace, at, subtype = 'Image' } = page.image;
+      const { width, height, bytes, filter, colourSpace, iccProfile, at, subtype = 'Image' } = page.image;
+      const profile = iccProfile && add({ dict: '/N 3 /Alternate /DeviceRGB', stream: iccProfile });
       const image = add({
         dict:
           `/Type /XObject /Subtype /${subtype} /Width ${width} /Height ${height} /BitsPerComponent 8` +
           (filter ? ` /Filter /${filter}` : '') +
-          (colourSpace ? ` /ColorSpace /${colourSpace}` : ''),
+          (colourSpace ? ` /ColorSpace /${colourSpace}` : '') +
+          (profile ? ` /ColorSpace [/ICCBased ${profile} 0 R]` : ''),
         stream: bytes,
       });
       xObjects = ` /XObject << /Im1 ${image} 0 R >>`;
