@@ -187,3 +187,20 @@ it("draws an image through its ICC profile", async () => {
   const drawn = pixel("profilo_pagina_1.png", 417, 417);
   drawn.forEach((value, channel) => expect(Math.abs(value - srgbEncoded(stored[channel] / 255))).toBeLessThanOrEqual(3));
 });
+
+it("a page whose JPEG 2000 image is cut short fails, its card showing the whole text on one line", async () => {
+  const pdf = join(app.home, "tronco.pdf");
+  writeFileSync(pdf, makePdf([{
+    width: 200, height: 100, colour: [1, 1, 1],
+    image: { width: 64, height: 64, bytes: quadrantsJp2().subarray(0, 400), filter: "JPXDecode", at: [0, 0, 200, 100] },
+  }]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await app.driver.findElement(By.css("option[value='72']")).click();
+  await drop([pdf]);
+  const [job] = await exportPages(1);
+
+  expect(job.job.status).toBe("error");
+  expect(job.job.error).toMatch(/^Impossibile disegnare la pagina 1: Unable to decode image [^\n]*Failed to decode the image/);
+  const cards = await Promise.all((await app.driver.findElements(By.css(".err"))).map((card) => card.getAttribute("textContent")));
+  expect(cards).toContain(`Errore: ${job.job.error}`);
+});

@@ -305,6 +305,8 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   });
 
   const brokenJpx: TestImage = { width: 64, height: 64, bytes: new TextEncoder().encode('non è un JPEG 2000'), filter: 'JPXDecode', at: [0, 0, 200, 100] };
+  // Its decoder's text runs over several lines, with blank lines between them.
+  const cutJpx: TestImage = { ...brokenJpx, bytes: quadrantsJp2().subarray(0, 400) };
   // Above the limit by its declared size: the renderer refuses it before reading its data.
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
@@ -312,6 +314,9 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
     ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
+    ['a JPEG 2000 image cut short', 'jpx tronco', { image: cutJpx }, null,
+      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: Tile part length size ' +
+        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".'],
     ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
       'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
     ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
@@ -320,7 +325,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
       'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
     ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
       `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`],
-  ])('a page with %s fails with the renderer\'s message; the page before it stays', async (_, name, extra, files, message) => {
+  ])('a page with %s fails with the renderer\'s message on one line; the page before it stays', async (_, name, extra, files, message) => {
     const shipped = rendererFiles();
     if (files) setRendererFiles({ ...shipped, ...files });
     try {
@@ -332,7 +337,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
         const canvas = nodeCanvas()(width, height)!;
         return { ...canvas, release: () => released++ };
       };
-      await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(message);
+      await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(new Error(message));
       expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
       expect([made, released]).toEqual([2, 2]);
     } finally {

@@ -60,6 +60,14 @@ export function wholePixels(size: number): number {
   return Math.ceil(Math.round(size * 1e6) / 1e6);
 }
 
+/**
+ * A page's failure for what the renderer left out of it, on one line: the renderer's text may
+ * hold line breaks and blank lines, and the job shows the last line of its error.
+ */
+export function pageFailureText(page: number, warning: string): string {
+  return `Impossibile disegnare la pagina ${page}: ${warning}`.replace(/\s+/g, ' ').trim();
+}
+
 async function exportPage(
   services: PdfServices,
   makeCanvas: CanvasMaker,
@@ -85,7 +93,7 @@ async function exportPage(
     try {
       await draw(canvas, pdfPage, viewport, settings, width, height);
       const leftOut = document.takeWarnings().find(leavesPartOut);
-      if (leftOut) throw new Error(`Impossibile disegnare la pagina ${page}: ${leftOut}`);
+      if (leftOut) throw new Error(pageFailureText(page, leftOut));
       const bytes = await encode(canvas, settings);
       if (bytes.type === IMAGE_TYPES[settings.format]) {
         await services.writeFile(target, bytes.bytes);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parsePageRanges } from './page_ranges';
 import { pageFilePath, type PdfFormat } from './pdf_settings';
-import { fitsPixelCap, wholePixels } from './export_pdf_pages';
+import { fitsPixelCap, pageFailureText, wholePixels } from './export_pdf_pages';
 
 describe('parsePageRanges', () => {
   it.each([
@@ -58,5 +58,15 @@ describe('the pixel cap of a page', () => {
     ['200 × 200 inches at 72 DPI', 14400, 14400, 72, false],
   ])('%s fits: %s', (_, width, height, dpi, fits) => {
     expect(fitsPixelCap(at(width, dpi), at(height, dpi))).toBe(fits);
+  });
+});
+
+describe('the failure of a page the renderer left something out of', () => {
+  it.each([
+    ['Unable to decode image "img_p1_1": "JpxError: Tile part length\n\nFailed to decode the image".',
+      'Impossibile disegnare la pagina 3: Unable to decode image "img_p1_1": "JpxError: Tile part length Failed to decode the image".'],
+    ['\r\n  Image exceeded\tmaximum allowed size \n', 'Impossibile disegnare la pagina 3: Image exceeded maximum allowed size'],
+  ])('%j is one line', (warning, text) => {
+    expect(pageFailureText(3, warning)).toBe(text);
   });
 });
