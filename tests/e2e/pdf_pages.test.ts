@@ -166,26 +166,31 @@ it("serves the renderer's decoders, colour management, fonts and CMaps from the 
   expect(inked.at(-1)! - inked[0] + 1).toBeLessThanOrEqual(5 * 12 + 2);
 });
 
-it("draws an image through its ICC profile", async () => {
+it("draws an image through its ICC profile, and an A3 page at 600 DPI at its whole size", async () => {
   const stored = [51, 128, 204];
-  const pdf = join(app.home, "profilo.pdf");
+  const pdf = join(app.home, "tavole.pdf");
   writeFileSync(pdf, makePdf([
     {
       width: 100, height: 100, colour: [1, 1, 1],
       image: { width: 2, height: 2, bytes: new Uint8Array(Array(4).fill(stored).flat()), iccProfile: linearSrgbProfile(), at: [0, 0, 100, 100] },
     },
+    { width: 841.89, height: 1190.55, colour: [1, 0, 0] },
   ]));
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
   await app.driver.findElement(By.css("option[value='600']")).click();
   await drop([pdf]);
   const [job] = await exportPages(1);
 
-  const folder = join(app.home, "profilo - pagine");
+  const folder = join(app.home, "tavole - pagine");
   expect(job.job).toMatchObject({ status: "done", outputs: [folder] });
   const pixel = (image: string, x: number, y: number) => [...execFileSync("ffmpeg", ["-v", "error", "-i", join(folder, image),
     "-vf", `crop=1:1:${x}:${y}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])];
-  const drawn = pixel("profilo_pagina_1.png", 417, 417);
+  const drawn = pixel("tavole_pagina_1.png", 417, 417);
   drawn.forEach((value, channel) => expect(Math.abs(value - srgbEncoded(stored[channel] / 255))).toBeLessThanOrEqual(3));
+  expect(sizeOf(join(folder, "tavole_pagina_2.png"))).toEqual([7016, 9922]);
+  // The red quarter ends at 3508 × 4961 pixels, inside the page's second band.
+  expect(pixel("tavole_pagina_2.png", 3500, 4959)).toEqual([255, 0, 0]);
+  expect(pixel("tavole_pagina_2.png", 3500, 4963)).toEqual([255, 255, 255]);
 });
 
 it("a page whose JPEG 2000 image is cut short fails, its card showing the whole text on one line", async () => {

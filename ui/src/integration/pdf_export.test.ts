@@ -20,7 +20,7 @@ import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
 import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
 import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
-import { exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
+import { BAND_PIXELS, exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
 import { openPdf } from '../tools/pdf/pdf_document';
@@ -208,6 +208,26 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   it('a missing PDF fails with the core text naming the path', async () => {
     const pdf = join(folder, 'assente.pdf');
     await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
+  });
+
+  it('an A3 page at 600 DPI becomes an image of its whole size, drawn in bands that meet exactly', async () => {
+    const pdf = writePdf('tavola A3.pdf', [{ width: 841.89, height: 1190.55, colour: [1, 0, 0] }]);
+    const { outputs } = await run(pdf, { resolution: 600 });
+    const image = join(outputs[0], 'tavola A3_pagina_1.png');
+    expect(sizeOf(image)).toEqual([7016, 9922]);
+    // The red quarter ends at 3508 × 4961 pixels, inside the second band (from 2850 to 5700).
+    const band = Math.floor(BAND_PIXELS / 7016);
+    expect(band).toBeLessThan(4961);
+    const red = [255, 0, 0, 255];
+    const white = [255, 255, 255, 255];
+    const pixels = [[10, band - 1, red], [10, band, red], [3506, 4959, red], [3510, 4959, white],
+      [3506, 4963, white], [10, 2 * band, white], [7015, 9921, white]] as const;
+    const rgba = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-'],
+      { maxBuffer: 7016 * 9922 * 4 });
+    for (const [x, y, colour] of pixels) {
+      const at = (y * 7016 + x) * 4;
+      expect([...rgba.subarray(at, at + 4)], `${x}, ${y}`).toEqual(colour);
+    }
   });
 
   it.each([

@@ -54,7 +54,9 @@ describe('the pixel cap of a page', () => {
     ['A4 at 600 DPI', 595.28, 841.89, 600, true],
     ['Legal at 600 DPI', 612, 1008, 600, true],
     ['A3 at 300 DPI', 841.89, 1190.55, 300, true],
-    ['A3 at 600 DPI', 841.89, 1190.55, 600, false],
+    ['A3 at 600 DPI', 841.89, 1190.55, 600, true],
+    ['Tabloid at 600 DPI', 792, 1224, 600, true],
+    ['A2 at 600 DPI', 1190.55, 1683.78, 600, false],
     ['200 × 200 inches at 72 DPI', 14400, 14400, 72, false],
   ])('%s fits: %s', (_, width, height, dpi, fits) => {
     expect(fitsPixelCap(at(width, dpi), at(height, dpi))).toBe(fits);
