@@ -1,8 +1,10 @@
-// The window's web process while "PDF → immagini" exports one large page at 72 DPI: its size
-// before, its peak during the job and its size 10 s after. Three PDFs: a 200 × 200 inch page (the
-// largest a PDF allows, refused by the pixel cap), a page just inside the cap, and a small page
-// holding a JPEG 2000 image just inside the image-size limit. Reports numbers; asserts nothing
-// beyond the jobs ending.
+// The window's web process while "PDF → immagini" exports one large page: its size before, its
+// peak during the job and its size 10 s after. Four PDFs: a 200 × 200 inch page at 72 DPI (the
+// largest a PDF allows, refused by the pixel cap); a page of 50 megapixels at 72 DPI; a heavy A3
+// page at 600 DPI (69.6 megapixels, just inside the cap): running text and an 11-megapixel JPEG
+// drawn as a transparency group through a soft mask over the page; and at 72 DPI a small page
+// holding a JPEG 2000 image just inside the image-size limit, last since the process keeps some
+// of what that takes. Reports numbers; asserts nothing beyond the jobs ending.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -48,22 +50,38 @@ function jp2(side: number): Uint8Array {
     "-frames:v", "1", "-c:v", "libopenjpeg", "-f", "image2", "-"], { maxBuffer: 1 << 28 }));
 }
 
+/** A JPEG of a detailed picture, as a photograph's colours vary from pixel to pixel. */
+function photo(width: number, height: number): Uint8Array {
+  return new Uint8Array(execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", `mandelbrot=s=${width}x${height}`,
+    "-frames:v", "1", "-q:v", "3", "-c:v", "mjpeg", "-f", "image2", "-"], { maxBuffer: 1 << 28 }));
+}
+
+function runningText(count: number): string[] {
+  const words = "la conversione dei file multimediali richiede pazienza e attenzione ai dettagli".split(" ");
+  return Array.from({ length: count }, (_, n) =>
+    Array.from({ length: 18 }, (_, at) => words[(n * 7 + at) % words.length]).join(" "));
+}
+
 it("the web process's memory for large pages", async () => {
   const blue: [number, number, number] = [0.2, 0.4, 0.8];
-  const pdfs: [string, TestPage][] = [
-    ["200 × 200 pollici", { width: 14400, height: 14400, colour: blue, text: "grande" }],
-    ["50 megapixel", { width: 7071, height: 7071, colour: blue, text: "grande" }],
+  const pdfs: [string, TestPage, number][] = [
+    ["200 × 200 pollici", { width: 14400, height: 14400, colour: blue, text: "grande" }, 72],
+    ["50 megapixel", { width: 7071, height: 7071, colour: blue, text: "grande" }, 72],
+    ["A3 pesante", {
+      width: 841.89, height: 1190.55, colour: blue, lines: runningText(80), overlay: true,
+      image: { width: 4000, height: 2800, bytes: photo(4000, 2800), filter: "DCTDecode", colourSpace: "DeviceRGB", at: [40, 40, 760, 532] },
+    }, 600],
     ["immagine JPEG 2000 da 45 megapixel", {
       width: 500, height: 500, colour: blue,
       image: { width: 6700, height: 6700, bytes: jp2(6700), filter: "JPXDecode", at: [0, 0, 500, 500] },
-    }],
+    }, 72],
   ];
   const app = await AppSession.start();
   try {
     await openPdfTool(app);
-    await app.driver.findElement({ css: "option[value='72']" }).click();
     const pid = webProcess();
-    for (const [name, page] of pdfs) {
+    for (const [name, page, resolution] of pdfs) {
+      await app.driver.findElement({ css: `option[value='${resolution}']` }).click();
       const pdf = join(app.home, `${name}.pdf`);
       writeFileSync(pdf, makePdf([page]));
       await choosePdf(app, ".filepick button", pdf);
@@ -78,7 +96,7 @@ it("the web process's memory for large pages", async () => {
       const during = memory(pid);
       await new Promise((done) => setTimeout(done, 10_000));
       const after = memory(pid);
-      console.log(`${name}: ${job.status}${job.error ? ` (${job.error})` : ""}; web process ` +
+      console.log(`${name} a ${resolution} DPI: ${job.status}${job.error ? ` (${job.error})` : ""}; web process ` +
         `${before.now.toFixed(0)} MiB before, peak ${during.peak.toFixed(0)} MiB, ${after.now.toFixed(0)} MiB 10 s after`);
       await app.driver.findElement({ css: ".filelist button[title='Rimuovi']" }).click();
     }

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
+import { linearSrgbProfile, srgbEncoded } from "../../ui/src/test/icc_profile";
 import { QUADRANT_COLOURS, quadrantsJp2 } from "../../ui/src/test/jpx_image";
 import { makePdf } from "../../ui/src/test/pdf_maker";
 
@@ -115,17 +116,18 @@ it.each([
   expect(sizeOf(image)).toEqual([200, 100]);
 });
 
-it("serves the renderer's decoders, fonts and CMaps from the embedded files: a JPEG 2000 image in its colours, text in a standard font and through a CMap", async () => {
+it("serves the renderer's decoders, colour management, fonts and CMaps from the embedded files: a JPEG 2000 image in its colours, text in a standard font and through a CMap", async () => {
   const served = await app.page<{ status: number; type: string | null; size: number }[]>(
     `return Promise.all(args[0].map(async (path) => {
        const r = await fetch(path);
        return { status: r.status, type: r.headers.get("content-type"), size: (await r.arrayBuffer()).byteLength };
      }));`,
-    ["/pdfjs/wasm/openjpeg.wasm", "/pdfjs/standard_fonts/FoxitFixed.pfb", "/pdfjs/cmaps/90ms-RKSJ-H.bcmap"],
+    ["/pdfjs/wasm/openjpeg.wasm", "/pdfjs/wasm/qcms_bg.wasm", "/pdfjs/standard_fonts/FoxitFixed.pfb", "/pdfjs/cmaps/90ms-RKSJ-H.bcmap"],
   );
   const pdfjs = join(import.meta.dirname, "../../ui/node_modules/pdfjs-dist");
   expect(served).toEqual([
     { status: 200, type: "application/wasm", size: readFileSync(join(pdfjs, "wasm/openjpeg.wasm")).length },
+    { status: 200, type: "application/wasm", size: readFileSync(join(pdfjs, "wasm/qcms_bg.wasm")).length },
     { status: 200, type: "application/octet-stream", size: readFileSync(join(pdfjs, "standard_fonts/FoxitFixed.pfb")).length },
     { status: 200, type: "application/octet-stream", size: readFileSync(join(pdfjs, "cmaps/90ms-RKSJ-H.bcmap")).length },
   ]);
@@ -162,4 +164,48 @@ it("serves the renderer's decoders, fonts and CMaps from the embedded files: a J
   const inked = [...Array(200).keys()].filter((x) => [...Array(24).keys()].some((y) => band[y * 200 + x] < 128));
   expect(inked.at(-1)! - inked[0] + 1).toBeGreaterThan(4 * 12);
   expect(inked.at(-1)! - inked[0] + 1).toBeLessThanOrEqual(5 * 12 + 2);
+});
+
+it("draws an image through its ICC profile, and an A3 page at 600 DPI at its whole size", async () => {
+  const stored = [51, 128, 204];
+  const pdf = join(app.home, "tavole.pdf");
+  writeFileSync(pdf, makePdf([
+    {
+      width: 100, height: 100, colour: [1, 1, 1],
+      image: { width: 2, height: 2, bytes: new Uint8Array(Array(4).fill(stored).flat()), iccProfile: linearSrgbProfile(), at: [0, 0, 100, 100] },
+    },
+    { width: 841.89, height: 1190.55, colour: [1, 0, 0] },
+  ]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await app.driver.findElement(By.css("option[value='600']")).click();
+  await drop([pdf]);
+  const [job] = await exportPages(1);
+
+  const folder = join(app.home, "tavole - pagine");
+  expect(job.job).toMatchObject({ status: "done", outputs: [folder] });
+  const pixel = (image: string, x: number, y: number) => [...execFileSync("ffmpeg", ["-v", "error", "-i", join(folder, image),
+    "-vf", `crop=1:1:${x}:${y}`, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])];
+  const drawn = pixel("tavole_pagina_1.png", 417, 417);
+  drawn.forEach((value, channel) => expect(Math.abs(value - srgbEncoded(stored[channel] / 255))).toBeLessThanOrEqual(3));
+  expect(sizeOf(join(folder, "tavole_pagina_2.png"))).toEqual([7016, 9922]);
+  // The red quarter ends at 3508 × 4961 pixels, inside the page's second band.
+  expect(pixel("tavole_pagina_2.png", 3500, 4959)).toEqual([255, 0, 0]);
+  expect(pixel("tavole_pagina_2.png", 3500, 4963)).toEqual([255, 255, 255]);
+});
+
+it("a page whose JPEG 2000 image is cut short fails, its card showing the whole text on one line", async () => {
+  const pdf = join(app.home, "tronco.pdf");
+  writeFileSync(pdf, makePdf([{
+    width: 200, height: 100, colour: [1, 1, 1],
+    image: { width: 64, height: 64, bytes: quadrantsJp2().subarray(0, 400), filter: "JPXDecode", at: [0, 0, 200, 100] },
+  }]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await app.driver.findElement(By.css("option[value='72']")).click();
+  await drop([pdf]);
+  const [job] = await exportPages(1);
+
+  expect(job.job.status).toBe("error");
+  expect(job.job.error).toMatch(/^Impossibile disegnare la pagina 1: Unable to decode image [^\n]*Failed to decode the image/);
+  const cards = await Promise.all((await app.driver.findElements(By.css(".err"))).map((card) => card.getAttribute("textContent")));
+  expect(cards).toContain(`Errore: ${job.job.error}`);
 });

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -14,11 +15,12 @@ import { pendingEngines } from '../services/engines';
 import { createServiceLayer } from '../services/service_layer';
 import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
+import { linearSrgbProfile, srgbEncoded } from '../test/icc_profile';
 import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
 import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
 import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
-import { exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
+import { BAND_PIXELS, exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
 import { openPdf } from '../tools/pdf/pdf_document';
@@ -208,6 +210,26 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
   });
 
+  it('an A3 page at 600 DPI becomes an image of its whole size, drawn in bands that meet exactly', async () => {
+    const pdf = writePdf('tavola A3.pdf', [{ width: 841.89, height: 1190.55, colour: [1, 0, 0] }]);
+    const { outputs } = await run(pdf, { resolution: 600 });
+    const image = join(outputs[0], 'tavola A3_pagina_1.png');
+    expect(sizeOf(image)).toEqual([7016, 9922]);
+    // The red quarter ends at 3508 × 4961 pixels, inside the second band (from 2850 to 5700).
+    const band = Math.floor(BAND_PIXELS / 7016);
+    expect(band).toBeLessThan(4961);
+    const red = [255, 0, 0, 255];
+    const white = [255, 255, 255, 255];
+    const pixels = [[10, band - 1, red], [10, band, red], [3506, 4959, red], [3510, 4959, white],
+      [3506, 4963, white], [10, 2 * band, white], [7015, 9921, white]] as const;
+    const rgba = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-'],
+      { maxBuffer: 7016 * 9922 * 4 });
+    for (const [x, y, colour] of pixels) {
+      const at = (y * 7016 + x) * 4;
+      expect([...rgba.subarray(at, at + 4)], `${x}, ${y}`).toEqual(colour);
+    }
+  });
+
   it.each([
     ['an A0 poster at 600 DPI', 'manifesto', 2384, 3370, 600, '600 DPI (19867 × 28084 pixel)'],
     ['a 200 × 200 inch page at 72 DPI', 'telone', 14400, 14400, 72, '72 DPI (14400 × 14400 pixel)'],
@@ -232,6 +254,19 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     const png = join(outputs[0], 'scansione_pagina_1.png');
     [[50, 50], [150, 50], [50, 150], [150, 150]].forEach(([x, y], at) =>
       expectClose(pixelAt(png, x, y), [...QUADRANT_COLOURS[at], 255], 2));
+  });
+
+  it('an image with an ICC profile is drawn through its profile, not in its alternate colours', async () => {
+    const stored = [51, 128, 204];
+    const image: TestImage = {
+      width: 2, height: 2, bytes: new Uint8Array(Array(4).fill(stored).flat()),
+      iccProfile: linearSrgbProfile(), at: [0, 0, 100, 100],
+    };
+    const pdf = writePdf('profilo.pdf', [{ width: 100, height: 100, colour: [1, 1, 1], image }]);
+    const { outputs } = await run(pdf, { resolution: 72 });
+    const drawn = pixelAt(join(outputs[0], 'profilo_pagina_1.png'), 50, 50);
+    expectClose(drawn, [...stored.map((value) => srgbEncoded(value / 255)), 255], 3);
+    drawn.slice(0, 3).forEach((value, at) => expect(value - stored[at]).toBeGreaterThan(20));
   });
 
   it('text in standard fonts the PDF does not embed is drawn with their metrics', async () => {
@@ -290,21 +325,27 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   });
 
   const brokenJpx: TestImage = { width: 64, height: 64, bytes: new TextEncoder().encode('non è un JPEG 2000'), filter: 'JPXDecode', at: [0, 0, 200, 100] };
+  // Its decoder's text runs over several lines, with blank lines between them.
+  const cutJpx: TestImage = { ...brokenJpx, bytes: quadrantsJp2().subarray(0, 400) };
   // Above the limit by its declared size: the renderer refuses it before reading its data.
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
+  const missingFolder = pathToFileURL('/nessuna/cartella').href + '/';
   it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
     ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
+    ['a JPEG 2000 image cut short', 'jpx tronco', { image: cutJpx }, null,
+      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: Tile part length size ' +
+        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".'],
     ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
       'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
     ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
       'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
     ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
       'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
-    ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: '/nessuna/cartella/' },
-      'Impossibile disegnare la pagina 2: loadFont - translateFont failed: "UnknownErrorException: Unable to load CMap data at: /nessuna/cartella/90ms-RKSJ-H.bcmap".'],
-  ])('a page with %s fails with the renderer\'s message; the page before it stays', async (_, name, extra, files, message) => {
+    ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
+      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`],
+  ])('a page with %s fails with the renderer\'s message on one line; the page before it stays', async (_, name, extra, files, message) => {
     const shipped = rendererFiles();
     if (files) setRendererFiles({ ...shipped, ...files });
     try {
@@ -316,7 +357,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
         const canvas = nodeCanvas()(width, height)!;
         return { ...canvas, release: () => released++ };
       };
-      await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(message);
+      await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(new Error(message));
       expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
       expect([made, released]).toEqual([2, 2]);
     } finally {

@@ -14,6 +14,12 @@ export interface TestPage {
   lines?: string[];
   image?: TestImage;
   runs?: TextRun[];
+  /**
+   * The image and the text drawn as a transparency group through a soft mask (a grey ramp) over
+   * the whole page, as design tools write overlays: the renderer then draws on canvases of the
+   * page's size besides its own.
+   */
+  overlay?: boolean;
 }
 
 /** An image XObject painted over `at` ([x, y, width, height] in points from the bottom left). */
@@ -24,6 +30,8 @@ export interface TestImage {
   bytes: Uint8Array;
   filter?: string;
   colourSpace?: string;
+  /** An ICC profile of three channels for the image's colours, DeviceRGB its alternate. */
+  iccProfile?: Uint8Array;
   at: [number, number, number, number];
   /** Another subtype than "Image", for an XObject the renderer cannot read. */
   subtype?: string;
@@ -79,15 +87,18 @@ export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array
   const kids: number[] = [];
   for (const page of pages) {
     const [r, g, b] = page.colour;
-    let content = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
+    const block = `${r} ${g} ${b} rg 0 ${page.height / 2} ${page.width / 2} ${page.height / 2} re f`;
+    let content = page.overlay ? '' : block;
     let xObjects = '';
     if (page.image) {
-      const { width, height, bytes, filter, colourSpace, at, subtype = 'Image' } = page.image;
+      const { width, height, bytes, filter, colourSpace, iccProfile, at, subtype = 'Image' } = page.image;
+      const profile = iccProfile && add({ dict: '/N 3 /Alternate /DeviceRGB', stream: iccProfile });
       const image = add({
         dict:
           `/Type /XObject /Subtype /${subtype} /Width ${width} /Height ${height} /BitsPerComponent 8` +
           (filter ? ` /Filter /${filter}` : '') +
-          (colourSpace ? ` /ColorSpace /${colourSpace}` : ''),
+          (colourSpace ? ` /ColorSpace /${colourSpace}` : '') +
+          (profile ? ` /ColorSpace [/ICCBased ${profile} 0 R]` : ''),
         stream: bytes,
       });
       xObjects = ` /XObject << /Im1 ${image} 0 R >>`;
@@ -104,11 +115,31 @@ export function makePdf(pages: TestPage[], options: PdfOptions = {}): Uint8Array
       const shown = run.font === 'Japanese' ? `<${run.text}>` : `(${escaped(run.text)})`;
       content += `\nBT /F${FONTS.indexOf(run.font) + 1} ${run.size} Tf 0 0 0 rg ${run.x} ${run.y} Td ${shown} Tj ET`;
     }
+    let resources = `<< /Font << ${fontResources} >>${xObjects} >>`;
+    if (page.overlay) {
+      const { width, height } = page;
+      const form = (group: string, body: string, formResources = '') =>
+        add({
+          dict:
+            `/Type /XObject /Subtype /Form /BBox [0 0 ${width} ${height}] ` +
+            `/Group << /S /Transparency /CS /${group} /I true >>${formResources}`,
+          stream: new TextEncoder().encode(body),
+        });
+      const steps = 16;
+      const ramp = Array.from({ length: steps }, (_, at) =>
+        `${(at + 1) / steps} g 0 ${(at * height) / steps} ${width} ${height / steps} re f`).join('\n');
+      const mask = form('DeviceGray', ramp);
+      const group = form('DeviceRGB', content, ` /Resources ${resources}`);
+      resources =
+        `<< /XObject << /Fx1 ${group} 0 R >> /ExtGState << /GS1 << /ca 0.8 ` +
+        `/SMask << /Type /Mask /S /Luminosity /G ${mask} 0 R >> >> >> >>`;
+      content = `${block}\nq /GS1 gs /Fx1 Do Q`;
+    }
     const stream = add({ dict: '', stream: new TextEncoder().encode(content) });
     kids.push(
       add(
         `<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${page.width} ${page.height}] ` +
-          `/Resources << /Font << ${fontResources} >>${xObjects} >> /Contents ${stream} 0 R >>`,
+          `/Resources ${resources} /Contents ${stream} 0 R >>`,
       ),
     );
   }

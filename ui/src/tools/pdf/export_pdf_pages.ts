@@ -18,14 +18,22 @@ export type ProgressReport = (fraction: number, message?: string) => void;
 
 /**
  * The most pixels a page's canvas may have. Drawing and encoding a page cost the web process
- * about 5 bytes a pixel (the canvas, the encoder's rows and output), more where the renderer
- * needs canvases of its own for transparency: 50 megapixels keep a page near 0.25 GB, while A4
- * and Legal at 600 DPI (35 and 43 megapixels) and A3 at 300 still fit. A 200 × 200 inch page
- * at 72 DPI (207 megapixels) is refused.
+ * about 5 bytes a pixel (the canvas, the encoder's rows and output), plus a band's canvases for
+ * transparency (below): a heavy A3 page at 600 DPI peaks near 0.6 GB above the idle process.
+ * Every common paper size fits at 600 DPI, up to A3 and Tabloid (69.6 and 67.3 megapixels); a
+ * 200 × 200 inch page at 72 DPI (207 megapixels) is refused.
  */
-export const MAX_PAGE_PIXELS = 50_000_000;
+export const MAX_PAGE_PIXELS = 70_000_000;
 
 export const fitsPixelCap = (width: number, height: number) => width * height <= MAX_PAGE_PIXELS;
+
+/**
+ * The most pixels the renderer draws on at once. It draws transparency groups and soft masks on
+ * canvases of their own, up to the size of the canvas it draws on (three of them for a soft mask
+ * over the page); a larger page is drawn in bands of this size, each copied onto its canvas, so
+ * that those canvases cost a band's pixels, not the page's.
+ */
+export const BAND_PIXELS = 20_000_000;
 
 /** Writes the chosen pages and gives the list holding the pages folder. */
 export async function exportPdfPages(
@@ -60,6 +68,14 @@ export function wholePixels(size: number): number {
   return Math.ceil(Math.round(size * 1e6) / 1e6);
 }
 
+/**
+ * A page's failure for what the renderer left out of it, on one line: the renderer's text may
+ * hold line breaks and blank lines, and the job shows the last line of its error.
+ */
+export function pageFailureText(page: number, warning: string): string {
+  return `Impossibile disegnare la pagina ${page}: ${warning}`.replace(/\s+/g, ' ').trim();
+}
+
 async function exportPage(
   services: PdfServices,
   makeCanvas: CanvasMaker,
@@ -83,9 +99,9 @@ async function exportPage(
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
     try {
-      await draw(canvas, pdfPage, viewport, settings, width, height);
+      await draw(canvas, makeCanvas, pdfPage, viewport, settings);
       const leftOut = document.takeWarnings().find(leavesPartOut);
-      if (leftOut) throw new Error(`Impossibile disegnare la pagina ${page}: ${leftOut}`);
+      if (leftOut) throw new Error(pageFailureText(page, leftOut));
       const bytes = await encode(canvas, settings);
       if (bytes.type === IMAGE_TYPES[settings.format]) {
         await services.writeFile(target, bytes.bytes);
@@ -102,17 +118,33 @@ async function exportPage(
 
 async function draw(
   canvas: PageCanvas,
+  makeCanvas: CanvasMaker,
   pdfPage: PdfPage,
   viewport: PdfViewport,
   settings: PdfExportSettings,
-  width: number,
-  height: number,
 ): Promise<void> {
+  const { width, height } = canvas.context.canvas;
   if (settings.format === 'jpg') {
     canvas.context.fillStyle = '#fff';
     canvas.context.fillRect(0, 0, width, height);
   }
-  await pdfPage.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+  const bandHeight = Math.max(1, Math.floor(BAND_PIXELS / width));
+  if (bandHeight >= height) {
+    await pdfPage.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+    return;
+  }
+  const band = makeCanvas(width, bandHeight);
+  if (!band) throw new Error('Rendering non riuscito');
+  try {
+    // Each band is the page moved up by whole pixels, so that its pixels fall on the page's.
+    for (let top = 0; top < height; top += bandHeight) {
+      const transform = [1, 0, 0, 1, 0, -top];
+      await pdfPage.render({ canvas: null, canvasContext: band.context, viewport, transform }).promise;
+      canvas.context.drawImage(band.context.canvas, 0, top);
+    }
+  } finally {
+    band.release();
+  }
 }
 
 async function encode(canvas: PageCanvas, settings: PdfExportSettings) {

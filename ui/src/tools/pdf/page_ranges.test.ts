@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parsePageRanges } from './page_ranges';
 import { pageFilePath, type PdfFormat } from './pdf_settings';
-import { fitsPixelCap, wholePixels } from './export_pdf_pages';
+import { fitsPixelCap, pageFailureText, wholePixels } from './export_pdf_pages';
 
 describe('parsePageRanges', () => {
   it.each([
@@ -54,9 +54,21 @@ describe('the pixel cap of a page', () => {
     ['A4 at 600 DPI', 595.28, 841.89, 600, true],
     ['Legal at 600 DPI', 612, 1008, 600, true],
     ['A3 at 300 DPI', 841.89, 1190.55, 300, true],
-    ['A3 at 600 DPI', 841.89, 1190.55, 600, false],
+    ['A3 at 600 DPI', 841.89, 1190.55, 600, true],
+    ['Tabloid at 600 DPI', 792, 1224, 600, true],
+    ['A2 at 600 DPI', 1190.55, 1683.78, 600, false],
     ['200 × 200 inches at 72 DPI', 14400, 14400, 72, false],
   ])('%s fits: %s', (_, width, height, dpi, fits) => {
     expect(fitsPixelCap(at(width, dpi), at(height, dpi))).toBe(fits);
+  });
+});
+
+describe('the failure of a page the renderer left something out of', () => {
+  it.each([
+    ['Unable to decode image "img_p1_1": "JpxError: Tile part length\n\nFailed to decode the image".',
+      'Impossibile disegnare la pagina 3: Unable to decode image "img_p1_1": "JpxError: Tile part length Failed to decode the image".'],
+    ['\r\n  Image exceeded\tmaximum allowed size \n', 'Impossibile disegnare la pagina 3: Image exceeded maximum allowed size'],
+  ])('%j is one line', (warning, text) => {
+    expect(pageFailureText(3, warning)).toBe(text);
   });
 });

@@ -58,8 +58,9 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
       // The standard fonts come from the files above, alike on every machine, with their own
       // metrics; a missing font of another name is drawn with the web view's generic family.
       useSystemFonts: false,
-      // pdf.js's worker fetches only http(s) URLs: the page reads the data files for it.
-      useWorkerFetch: false,
+      // The worker reads the data files itself: pdf.js loads its colour management only then
+      // (without it, images with an ICC profile are drawn in their alternate colours).
+      useWorkerFetch: true,
       maxImageSize: MAX_IMAGE_PIXELS,
       // Images reach the page as pixels and are drawn through canvases in main memory: as the
       // worker's bitmaps they cost twice as much and stay with the web process after the job.

@@ -5,7 +5,7 @@ import { RENDERER_DATA } from './renderer_data';
 
 export interface RendererFiles {
   worker: string;
-  /** Folders of the decoders, standard fonts and CMaps, each ending in "/". */
+  /** Folders of the decoders, standard fonts and CMaps, each ending in "/", as the worker reaches them. */
   wasm: string;
   standardFonts: string;
   cMaps: string;
