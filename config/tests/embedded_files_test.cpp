@@ -74,11 +74,12 @@ TEST(EmbeddedFiles, ThePageHashedAssetsAndThePdfRenderersData) {
   EXPECT_EQ(keys.size(), 4u + renderer_data);
 }
 
-// The renderer's decoders, standard fonts and CMaps as pdfjs-dist ships them, and nothing more:
-// not their licences, the decoders' JavaScript fallbacks or the colour-management module.
+// The renderer's decoders, colour-management module, standard fonts and CMaps as pdfjs-dist ships
+// them, and nothing more: not their licences or the decoders' JavaScript fallbacks.
 TEST(EmbeddedFiles, ThePdfRenderersDataIsWhatItReads) {
   const fs::path pdfjs = MORFANTO_PDFJS_DIST;
-  std::set<std::string> expected = {"/pdfjs/wasm/openjpeg.wasm", "/pdfjs/wasm/jbig2.wasm"};
+  std::set<std::string> expected = {"/pdfjs/wasm/openjpeg.wasm", "/pdfjs/wasm/jbig2.wasm",
+                                    "/pdfjs/wasm/qcms_bg.wasm"};
   for (const std::string folder : {"standard_fonts", "cmaps"}) {
     for (const auto& entry : fs::directory_iterator(pdfjs / folder)) {
       const std::string name = entry.path().filename().string();
