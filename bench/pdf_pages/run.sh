@@ -8,5 +8,5 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 command -v pdftoppm >/dev/null || { echo "missing: pdftoppm (poppler-utils)" >&2; exit 1; }
 cd "$root/tests/e2e"
 export NO_AT_BRIDGE=1 BENCH_PAIRS=${1:-5}
-exec taskset -c "${BENCH_CORES:-0,1}" xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
+exec taskset -c "${BENCH_CORES:-0,1}" bash "$root/tests/support/with-xvfb.sh" dbus-run-session -- \
   node node_modules/vitest/vitest.mjs run --root "$root/bench/pdf_pages"

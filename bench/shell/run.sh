@@ -13,10 +13,10 @@ pairs=${1:-5}
 trips=${2:-2000}
 
 if [ "${BENCH_SHELL_DISPLAY:-}" != ready ]; then
-  need xvfb-run dbus-run-session WebKitWebDriver node
+  need Xvfb xauth dbus-run-session WebKitWebDriver node
   build_targets bench-pair bench-bare-window morfanto-e2e
   export NO_AT_BRIDGE=1 BENCH_SHELL_DISPLAY=ready
-  exec xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- bash "$0" "$pairs" "$trips"
+  exec bash "$root/tests/support/with-xvfb.sh" dbus-run-session -- bash "$0" "$pairs" "$trips"
 fi
 
 # A failure here still leaves the pairs below to run; the script's status reports it.

@@ -6,5 +6,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/tests/e2e"
 export NO_AT_BRIDGE=1
-exec xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
+exec bash "$root/tests/support/with-xvfb.sh" dbus-run-session -- \
   node node_modules/vitest/vitest.mjs run --root "$root/bench/window_load"

@@ -17,5 +17,5 @@ cp "$test_build" "$prefix/lib/morfanto/"
 
 cd "$root/tests/e2e"
 MORFANTO_INSTALL_PREFIX=$prefix MORFANTO_IDENTIFIER=$id MORFANTO_BIN_DIR=$prefix/lib/morfanto \
-  NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
+  NO_AT_BRIDGE=1 bash "$root/tests/support/with-xvfb.sh" dbus-run-session -- \
   node node_modules/vitest/vitest.mjs run --root installed
