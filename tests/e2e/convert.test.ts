@@ -56,6 +56,15 @@ const jobOf = (app: AppSession) => app.page<Job>("return window.__morfanto.getSt
 // A conversion may take minutes while the whole test suite runs beside it on a small machine.
 const conversionTestMs = 420_000;
 
+/** Starts the row's conversion and waits for its job to end, done or not. */
+async function convertRow(app: AppSession, row: WebElement, timeoutMs = 300_000) {
+  await row.findElement(By.css("button[title='Converti']")).click();
+  return until("the conversion to end", async () => {
+    const job = await jobOf(app);
+    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
+  }, timeoutMs);
+}
+
 it("converts a clip with the default video preset: progress to done, a playable MP4", async () => {
   const app = await start();
   const source = join(app.home, "gita in montagna.mov");
@@ -128,11 +137,7 @@ it("a failed row shows the last line of the error and copies the whole text to t
   const source = join(app.home, "vacanze.mp4");
   writeFileSync(source, "questo non è un video\n".repeat(50));
   const [row] = await addFiles(app, [source]);
-  await row.findElement(By.css("button[title='Converti']")).click();
-  const failed = await until("the conversion to fail", async () => {
-    const job = await jobOf(app);
-    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 300_000);
+  const failed = await convertRow(app, row);
   expect(failed.status).toBe("error");
   const error = failed.error ?? "";
   expect(error).toContain(source);
@@ -168,11 +173,7 @@ exec ${ffmpegPath} "$@"
   const source = join(app.home, "pieno.mkv");
   ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast", source]);
   const [row] = await addFiles(app, [source]);
-  await row.findElement(By.css("button[title='Converti']")).click();
-  const failed = await until("the conversion to fail", async () => {
-    const job = await jobOf(app);
-    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 300_000);
+  const failed = await convertRow(app, row);
   expect(failed.status).toBe("error");
   const line = await row.findElement(By.css(".row-status .err"));
   expect(await textOf(line)).toMatch(/^Errore: .*No space left on device$/);
@@ -199,11 +200,7 @@ it("a trim starting past the clip's end is named in the settings panel and fails
   expect(await textOf(warning)).toBe("L'inizio del taglio è oltre la fine del file");
   expect(await textOf(await row.findElement(By.css(".edits")))).toBe("0:05–fine");
 
-  await row.findElement(By.css("button[title='Converti']")).click();
-  const failed = await until("the conversion to fail", async () => {
-    const job = await jobOf(app);
-    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 120_000);
+  const failed = await convertRow(app, row, 120_000);
   expect(failed).toMatchObject({ status: "error", error: "L'inizio del taglio è oltre la fine del file" });
   expect(readdirSync(app.home).filter((name) => name.startsWith("breve"))).toEqual(["breve.mp4"]);
 }, conversionTestMs);
@@ -261,12 +258,7 @@ it("converts a photo with an image preset: a thumbnail in its row, then a smalle
       "return window.__morfanto.getState().items[0].settings;");
     return settings.resolution === "720" && settings.imageFilters.grayscale ? true : undefined;
   }, 10_000);
-  await row.findElement(By.css("button[title='Converti']")).click();
-
-  const done = await until("the conversion to end", async () => {
-    const job = await jobOf(app);
-    return job && job.status !== "queued" && job.status !== "running" ? job : undefined;
-  }, 120_000);
+  const done = await convertRow(app, row, 120_000);
   const output = join(app.home, "foto di gruppo.jpg");
   expect(done).toMatchObject({ status: "done", progress: 1, outputs: [output] });
   const probed = ffprobe(output) as unknown as { streams: { codec_name: string; width: number; height: number; pix_fmt: string }[] };
