@@ -44,3 +44,55 @@ done
 ((failed == 0)) || fail "$failed of $count wrappers started together failed"
 displays=$(cat "$work"/open/* | sort -u | wc -l)
 ((displays == count)) || fail "$count wrappers shared $displays displays"
+
+# The server keeps its state when its last client leaves: a reset would drop the root window's
+# properties, and refuse the clients that connect while it runs.
+bash "$wrapper" bash -c '
+  xprop -root -f MORFANTO_MARK 8s -set MORFANTO_MARK kept || exit 90
+  sleep 0.5
+  xprop -root MORFANTO_MARK' >"$work/mark" 2>&1 || fail "the display's clients: $(cat "$work/mark")"
+grep -q '"kept"' "$work/mark" || fail "the server reset when its last client left: $(cat "$work/mark")"
+
+# Stopped by a signal, the wrapper passes it on to the command and to what the command started
+# (here a shell that ends on it without passing it on, as dbus-run-session does), waits for them
+# while the display still serves them, then stops the server and reports the signal. Job control
+# gives each wrapper its own process group, where SIGINT is not ignored.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+set -m
+for signal in TERM INT HUP; do
+  rm -f "$work/ready" "$work/caught"
+  # node, unlike a shell, can catch a signal that its starter ignores, as a background job
+  # started by a script ignores SIGINT.
+  bash "$wrapper" bash -c '
+    node -e "
+      const { spawnSync } = require(\"child_process\"), fs = require(\"fs\");
+      process.on(process.argv[2], () => {
+        if (spawnSync(\"xdpyinfo\").status === 0) fs.writeFileSync(process.argv[1] + \"/caught\", \"\");
+        process.exit(0);
+      });
+      fs.writeFileSync(process.argv[1] + \"/ready\", \"\");
+      setInterval(() => {}, 1000);" "$1" "SIG$2" &
+    sleep 300 &
+    wait' _ "$work" "$signal" &
+  started=$!
+  until [[ -e $work/ready ]]; do sleep 0.1; done
+  tree=$(descendants "$started" | tr '\n' ' ')
+  [[ $(wc -w <<<"$tree") -ge 4 ]] || fail "$signal: the command's processes did not start: $tree"
+  kill -s "$signal" "$started"
+  status=0
+  wait "$started" || status=$?
+  expected=$((128 + $(kill -l "$signal")))
+  [[ $status == "$expected" ]] || fail "$signal: exit code $status instead of $expected"
+  [[ -e $work/caught ]] || fail "$signal: the command's child did not get the signal while its display served it"
+  for pid in $tree; do
+    state=$(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null) || continue
+    [[ $state == Z ]] || fail "$signal: process $pid ($(tr '\0' ' ' </proc/"$pid"/cmdline)) still runs"
+  done
+done
+set +m
