@@ -124,7 +124,7 @@ describe('output names', () => {
     ['clip.final.mov', 'clip.final'],
     ['/home/u/.profile', '.profile'],
     ['/a.b/c', 'c'],
-    ['C:\\video\\film.mkv', 'film'],
+    ['/music/AC\\DC live.flac', 'AC\\DC live'],
   ])('the stem of %s is %s', (path, stem) => {
     expect(fileStem(path)).toBe(stem);
   });
