@@ -253,7 +253,7 @@ describe('one row per preset kind and encoder branch', () => {
   it('PNG frames go into the folder, one a second', () => {
     const result = buildConversionPlan(withAudio(), settings(), preset('frames'), request({ outDir: D, output: D + '/index.m3u8' }));
     expect(result).toEqual({
-      steps: [[...words('E -i S -vf fps=1/1 -an'), D + '/clip_%04d.png']],
+      steps: [[...words('E -i S -vf fps=1/1 -an -atomic_writing 1'), D + '/clip_%04d.png']],
       outputs: [D],
       mkdirs: [D],
       duration: 120,
@@ -267,7 +267,7 @@ describe('one row per preset kind and encoder branch', () => {
       preset('frames-jpg'),
       request({ outDir: D }),
     );
-    expect(result.steps).toEqual([[...words('E -to 30.000 -i S -vf fps=1/0.01 -q:v 6 -an'), D + '/clip_%04d.jpg']]);
+    expect(result.steps).toEqual([[...words('E -to 30.000 -i S -vf fps=1/0.01 -q:v 6 -an -atomic_writing 1'), D + '/clip_%04d.jpg']]);
     expect(result.duration).toBe(30);
   });
 
@@ -285,7 +285,7 @@ describe('one row per preset kind and encoder branch', () => {
           ...words(
             'E -i S -map 0:v:0 -map 0:a:0? -vf format=yuv420p -c:v libx264 -crf 22 -g 48 ' +
               '-sc_threshold 0 -c:a aac -b:a 192k -f hls -hls_time 6 -hls_playlist_type vod ' +
-              '-hls_segment_filename',
+              '-hls_flags temp_file -hls_segment_filename',
           ),
           hls + '/segment_%03d.ts',
           hls + '/index.m3u8',
