@@ -672,6 +672,15 @@ describe('what ffmpeg 5.1 would refuse', () => {
     expect(onlyStep(withAudio(), 'mp4-h264', {}, { output: '/out/50% off.mp4' }).at(-1)).toBe('/out/50% off.mp4');
   });
 
+  it('cuts a stem too long for a frame name before the number, then doubles its "%"', () => {
+    const stem = 'é%'.repeat(100);
+    const frames = onlyStep(withAudio(), 'frames-jpg', {}, { outDir: D, baseName: stem });
+    // 79 times "é%" and one "é" take 239 bytes, with "_0000.jpg" 248: a name leaves 7 bytes for
+    // frame numbers of more digits.
+    const kept = 'é%'.repeat(79) + 'é';
+    expect(frames.at(-1)).toBe(`${D}/${kept.replaceAll('%', '%%')}_%04d.jpg`);
+  });
+
   it('allows HLS into a folder whose "%" is doubled or followed by anything but a number', () => {
     for (const outDir of ['/out/n%%d - HLS', '/out/100% d - HLS', '/out/5%x - HLS']) {
       const step = onlyStep(withAudio(), 'hls', {}, { outDir });

@@ -5,6 +5,7 @@ import type { ConversionPreset } from '../../services/presets/conversion_preset'
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { extensionOf } from '../../shared/paths';
 import { containerOf, FALLBACK_VIDEO_ENCODER, type Container } from './encoders';
+import { fitStem } from '../naming/name_length';
 import { fixed3, nearestInt, shortest } from './ffmpeg_numbers';
 import {
   EVEN_SIZE_CROP,
@@ -162,7 +163,8 @@ function framesPlan(
   if (preset.ext === 'jpg') args.push('-q:v', String(jpegFrameQuality(settings.imageQuality)));
   // Each frame gets a ".tmp" name until it is whole: a failed or stopped run leaves no cut frame
   // under a frame's name.
-  args.push('-an', '-atomic_writing', '1', `${patternSafe(outDir)}/${patternSafe(request.baseName)}_%04d.${preset.ext}`);
+  const stem = fitStem(request.baseName, `_0000.${preset.ext}`);
+  args.push('-an', '-atomic_writing', '1', `${patternSafe(outDir)}/${patternSafe(stem)}_%04d.${preset.ext}`);
   return plan([args], [outDir], window.duration * window.speed, [outDir]);
 }
 

@@ -10,6 +10,7 @@ import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
 import { WrittenFiles, removeQuietly } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
+import { fitStem } from '../naming/name_length';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
 import { cutPointsWithin } from './cut_points';
@@ -155,7 +156,8 @@ async function splitIntoSegments(
   context: RunContext,
   { folder, duration, ext }: Target,
 ): Promise<void> {
-  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(fileStem(file))}_%03d.${ext}`);
+  const stem = fitStem(fileStem(file), `_000.${ext}`);
+  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(stem)}_%03d.${ext}`);
   const length = Math.max(1, options.segmentSeconds || 60);
   const times = options.times ?? [];
   let segmentOption: string[];
