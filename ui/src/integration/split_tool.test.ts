@@ -137,6 +137,18 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     expect(tagsOf(outputs[1])).toMatchObject({ artist: 'Gruppo', album: 'Album', track: '2/2' });
   });
 
+  it('leaves direction controls and zero-width characters out of track names, not out of tags', async () => {
+    const cueFile = at('cue', 'nascosti.cue');
+    writeFileSync(cueFile, 'TRACK 01 AUDIO\n  TITLE "abc\u202egpj.exe"\n  INDEX 01 00:00:00\n' +
+      'TRACK 02 AUDIO\n  TITLE "\ufeffDue\u200b \u2067(live)\u2069"\n  INDEX 01 00:04:00\n');
+    const outputDir = at('cue', 'nascosti');
+    const outputs = await splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    const folder = join(outputDir, 'disco - parti');
+    expect(outputs).toEqual([join(folder, '01 - abcgpj.exe.flac'), join(folder, '02 - Due (live).flac')]);
+    expect(readdirSync(folder).sort()).toEqual(['01 - abcgpj.exe.flac', '02 - Due (live).flac']);
+    expect(tagsOf(outputs[0]).title).toBe('abc\u202egpj.exe');
+  });
+
   it('refuses a CUE file too large to be a sheet before reading it', async () => {
     const cueFile = at('cue', 'enorme.cue');
     writeFileSync(cueFile, '');
