@@ -149,6 +149,29 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     expect(tagsOf(outputs[0]).title).toBe('abc\u202egpj.exe');
   });
 
+  const sheetOf = (count: number) =>
+    Array.from({ length: count }, (_, k) => `TRACK ${String(k + 1).padStart(2, '0')} AUDIO\n  INDEX 01 00:00:${String(k % 75).padStart(2, '0')}\n`).join('');
+
+  it('refuses a CUE sheet of more than 99 tracks before anything runs', async () => {
+    const cueFile = at('cue', 'trecento.cue');
+    writeFileSync(cueFile, sheetOf(300));
+    const recorder = new RecordingTransport(driver);
+    const outputDir = at('cue', 'trecento');
+    const split = splitFile(createSystemBridge(recorder), at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    await expect(split).rejects.toThrow(/^Il file CUE contiene 300 tracce: un foglio CUE ne può avere al massimo 99$/);
+    expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
+    expect(readdirSync(outputDir)).toEqual([]);
+  });
+
+  it('takes a CUE sheet of 99 tracks', async () => {
+    const cueFile = at('cue', 'novantanove.cue');
+    writeFileSync(cueFile, sheetOf(99));
+    // Stopped as its second track ends: it was not refused.
+    const split = splitFile(failingRun(2), at('disco.flac'), options({ mode: 'cue', cueFile, outputDir: at('cue', '99') }), context());
+    await expect(split).rejects.toThrow('No space left on device');
+    expect(readdirSync(at('cue', '99', 'disco - parti'))).toEqual(['01 - Traccia 1.flac']);
+  });
+
   it('refuses a CUE file too large to be a sheet before reading it', async () => {
     const cueFile = at('cue', 'enorme.cue');
     writeFileSync(cueFile, '');

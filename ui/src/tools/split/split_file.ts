@@ -31,6 +31,13 @@ export const NO_CUE_FILE_TEXT = 'Seleziona un file CUE';
 export const NO_TRACKS_TEXT = 'Il file CUE non contiene tracce';
 export const NO_CUT_POINTS_TEXT = 'Indica almeno un punto di taglio';
 
+/** A CUE sheet numbers its tracks 01 to 99. */
+export const MAX_CUE_TRACKS = 99;
+
+export function tooManyTracksText(count: number): string {
+  return `Il file CUE contiene ${count} tracce: un foglio CUE ne può avere al massimo ${MAX_CUE_TRACKS}`;
+}
+
 /**
  * The largest CUE sheet read. A sheet of 99 tracks is a few kilobytes; a larger file is not a
  * sheet, and decoding it would hold the page's thread for long.
@@ -107,6 +114,7 @@ async function splitByCue(
   const sheet = await readCueSheet(bridge, options.cueFile);
   const tracks = sheet.tracks;
   if (tracks.length === 0) throw new Error(NO_TRACKS_TEXT);
+  if (tracks.length > MAX_CUE_TRACKS) throw new Error(tooManyTracksText(tracks.length));
   const format = CUE_COPY_FORMATS.has(ext) && !options.reencode ? ext : 'flac';
   // A FLAC stream copied out of a longer file keeps that file's length in its STREAMINFO header;
   // the FLAC encoder is lossless, so FLAC tracks are always encoded afresh.
