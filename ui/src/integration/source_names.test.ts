@@ -1,6 +1,6 @@
 // @vitest-environment node
 // Names made from a source's own name, for real: a name as long as Linux takes still gives
-// outputs that fit, their labels and endings kept.
+// outputs that fit, their labels and endings kept; a backslash in a name is part of it.
 import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,6 +13,7 @@ import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps } from '../test/linux_caps';
 import { codecsOf, ffmpeg, h264, picture, tone } from '../test/media_clips';
 import { convertFile } from '../tools/convert/convert_file';
+import { extractStreams } from '../tools/extract/extract_streams';
 import { recognizeImages } from '../tools/ocr/recognize_images';
 import { splitFile } from '../tools/split/split_file';
 
@@ -39,7 +40,7 @@ function namesIn(folder: string): string[] {
   return names;
 }
 
-describe.skipIf(!driverBuilt)('a source named with 254 bytes, through the real core', { timeout: 240_000 }, () => {
+describe.skipIf(!driverBuilt)('names from the source name, through the real core', { timeout: 240_000 }, () => {
   beforeAll(() => {
     work = mkdtempSync(join(tmpdir(), 'morfanto-nomi-'));
     driver = new DriverTransport({ XDG_DATA_HOME: at('data') });
@@ -47,6 +48,8 @@ describe.skipIf(!driverBuilt)('a source named with 254 bytes, through the real c
     mkdirSync(at('lungo'));
     ffmpeg([...picture('160x120', 2), ...tone(2), ...h264(30), '-c:a', 'aac', at('lungo', `${STEM}.mp4`)]);
     ffmpeg([...picture('160x120', 1), '-frames:v', '1', at('lungo', `${STEM}.png`)]);
+    mkdirSync(at('barra'));
+    ffmpeg([...tone(2), '-c:a', 'flac', at('barra', 'AC\\DC live.flac')]);
   }, 300_000);
 
   afterAll(async () => {
@@ -94,5 +97,19 @@ describe.skipIf(!driverBuilt)('a source named with 254 bytes, through the real c
     const names = namesIn(at('testi'));
     expect(names).toHaveLength(2);
     expect(names[0]).toMatch(/^è+( \(1\))?\.txt$/);
+  });
+
+  it('extracts from "AC\\DC live.flac" beside it, into no folder "AC"', async () => {
+    const outputs = await extractStreams(bridge, { file: at('barra', 'AC\\DC live.flac'), streamIndexes: [0], outputDir: null }, context());
+    expect(outputs).toEqual([at('barra', 'AC\\DC live - audio 0.flac')]);
+    expect(codecsOf(outputs[0])).toEqual(['audio:flac']);
+    expect(readdirSync(at('barra')).sort()).toEqual(['AC\\DC live - audio 0.flac', 'AC\\DC live.flac']);
+  });
+
+  it('splits "AC\\DC live.flac" into "AC\\DC live - parti" beside it', async () => {
+    const outputs = await splitFile(bridge, at('barra', 'AC\\DC live.flac'), { mode: 'duration', segmentSeconds: 1, reencode: false, outputDir: null }, context());
+    const folder = at('barra', 'AC\\DC live - parti');
+    expect(outputs).toEqual([join(folder, 'AC\\DC live_000.flac'), join(folder, 'AC\\DC live_001.flac')]);
+    expect(readdirSync(at('barra')).filter((name) => !name.includes('audio 0'))).toEqual(['AC\\DC live - parti', 'AC\\DC live.flac']);
   });
 });
