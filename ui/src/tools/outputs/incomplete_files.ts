@@ -34,7 +34,7 @@ export function sizeProblem(size: number | null, expected?: number): string | nu
  * to learn it is removed.
  */
 async function writeFailure(files: CheckedFiles, folder: string, bytes: number): Promise<string | null> {
-  const trial = joinPath(folder, `.morfanto-prova-${Date.now().toString(36)}`);
+  const trial = joinPath(folder, `.morfanto-prova-${Date.now().toString(36)}${Math.random().toString(36).slice(2, 8)}`);
   try {
     await files.writeBytes(trial, new Uint8Array(Math.min(bytes, CAUSE_WRITE_LIMIT)));
   } catch (failure) {
