@@ -137,6 +137,41 @@ describe.skipIf(!driverBuilt)('splitting through the real core', { timeout: 240_
     expect(tagsOf(outputs[1])).toMatchObject({ artist: 'Gruppo', album: 'Album', track: '2/2' });
   });
 
+  it('leaves direction controls and zero-width characters out of track names, not out of tags', async () => {
+    const cueFile = at('cue', 'nascosti.cue');
+    writeFileSync(cueFile, 'TRACK 01 AUDIO\n  TITLE "abc\u202egpj.exe"\n  INDEX 01 00:00:00\n' +
+      'TRACK 02 AUDIO\n  TITLE "\ufeffDue\u200b \u2067(live)\u2069"\n  INDEX 01 00:04:00\n');
+    const outputDir = at('cue', 'nascosti');
+    const outputs = await splitFile(bridge, at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    const folder = join(outputDir, 'disco - parti');
+    expect(outputs).toEqual([join(folder, '01 - abcgpj.exe.flac'), join(folder, '02 - Due (live).flac')]);
+    expect(readdirSync(folder).sort()).toEqual(['01 - abcgpj.exe.flac', '02 - Due (live).flac']);
+    expect(tagsOf(outputs[0]).title).toBe('abc\u202egpj.exe');
+  });
+
+  const sheetOf = (count: number) =>
+    Array.from({ length: count }, (_, k) => `TRACK ${String(k + 1).padStart(2, '0')} AUDIO\n  INDEX 01 00:00:${String(k % 75).padStart(2, '0')}\n`).join('');
+
+  it('refuses a CUE sheet of more than 99 tracks before anything runs', async () => {
+    const cueFile = at('cue', 'trecento.cue');
+    writeFileSync(cueFile, sheetOf(300));
+    const recorder = new RecordingTransport(driver);
+    const outputDir = at('cue', 'trecento');
+    const split = splitFile(createSystemBridge(recorder), at('disco.flac'), options({ mode: 'cue', cueFile, outputDir }), context());
+    await expect(split).rejects.toThrow(/^Il file CUE contiene 300 tracce: un foglio CUE ne può avere al massimo 99$/);
+    expect(recorder.callsOf('ffmpeg_run')).toEqual([]);
+    expect(readdirSync(outputDir)).toEqual([]);
+  });
+
+  it('takes a CUE sheet of 99 tracks', async () => {
+    const cueFile = at('cue', 'novantanove.cue');
+    writeFileSync(cueFile, sheetOf(99));
+    // Stopped as its second track ends: it was not refused.
+    const split = splitFile(failingRun(2), at('disco.flac'), options({ mode: 'cue', cueFile, outputDir: at('cue', '99') }), context());
+    await expect(split).rejects.toThrow('No space left on device');
+    expect(readdirSync(at('cue', '99', 'disco - parti'))).toEqual(['01 - Traccia 1.flac']);
+  });
+
   it('refuses a CUE file too large to be a sheet before reading it', async () => {
     const cueFile = at('cue', 'enorme.cue');
     writeFileSync(cueFile, '');

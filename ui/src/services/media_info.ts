@@ -17,6 +17,8 @@ export interface StreamInfo {
   duration?: number;
   /** An attachment's own file name, as the file gives it. */
   fileName?: string;
+  /** Bytes of the stream's extra data: for an attachment, the whole attached file. */
+  extradataSize?: number;
   isCover: boolean;
 }
 

@@ -61,6 +61,7 @@ export function readStream(stream: Json): StreamInfo {
     bitDepth: positiveNumber(stream.bits_per_raw_sample) ?? positiveNumber(stream.bits_per_sample),
     duration: positiveNumber(stream.duration),
     fileName: text(tags.filename),
+    extradataSize: count(stream.extradata_size),
     isCover: type === 'video' && disposition.attached_pic === 1,
   });
 }

@@ -122,7 +122,7 @@ export function createServiceLayer(deps: ServiceDeps) {
     voices: (): Promise<Voice[]> => bridge().voices(),
     readFile: (path: string) => bridge().readBytes(path),
     async writeFile(path: string, bytes: Uint8Array): Promise<void> {
-      const folder = path.slice(0, Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'), 0));
+      const folder = path.slice(0, Math.max(path.lastIndexOf('/'), 0));
       if (folder !== '') await bridge().mkdirp(folder);
       await bridge().writeBytes(path, bytes);
     },

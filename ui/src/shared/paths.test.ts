@@ -5,7 +5,8 @@ describe('fileName', () => {
   it.each([
     ['/a/b/', undefined, 'b'],
     ['/a/b/clip.mp4', undefined, 'clip.mp4'],
-    ['C:\\Video\\clip.mp4', undefined, 'clip.mp4'],
+    ['/music/AC\\DC live.flac', undefined, 'AC\\DC live.flac'],
+    ['AC\\DC', undefined, 'AC\\DC'],
     ['clip.mp4', '.mp4', 'clip'],
     ['clip.mov', '.mp4', 'clip.mov'],
     ['/', undefined, '/'],
@@ -20,8 +21,9 @@ describe('folderOf', () => {
     ['/clip.mp4', '/'],
     ['clip.mp4', '.'],
     ['/a/b/clip.mp4', '/a/b'],
-    ['C:\\Video\\clip.mp4', 'C:\\Video'],
-    ['\\clip.mp4', '\\'],
+    ['/music/AC\\DC live.flac', '/music'],
+    ['AC\\DC live.flac', '.'],
+    ['\\clip.mp4', '.'],
   ])('%j is %j', (path, expected) => {
     expect(folderOf(path)).toBe(expected);
   });
@@ -34,6 +36,8 @@ describe('suffixOf', () => {
     ['/a.b/c', ''],
     ['/a/clip.final.mov', '.mov'],
     ['name.', '.'],
+    ['/m/AC\\DC live.flac', '.flac'],
+    ['/m/AC.live\\DC', '.live\\DC'],
   ])('%j is %j', (path, expected) => {
     expect(suffixOf(path)).toBe(expected);
   });
@@ -42,7 +46,8 @@ describe('suffixOf', () => {
 describe('extensionOf', () => {
   it('reads the extension after the last dot in lower case', () => {
     expect(extensionOf('/a/x.tar.GZ')).toBe('gz');
-    expect(extensionOf('C:\\a.b\\c')).toBe('');
+    expect(extensionOf('/a.b/c')).toBe('');
+    expect(extensionOf('/m/AC.live\\DC')).toBe('live\\dc');
   });
 
   it.each([
@@ -60,8 +65,9 @@ describe('joinPath', () => {
   it.each([
     [['/out/', '', '/x.mp4'], '/out/x.mp4'],
     [['/data', 'impostazioni.json'], '/data/impostazioni.json'],
-    [['C:\\out\\', 'x.mp4'], 'C:\\out\\x.mp4'],
-    [['C:\\out/mixed', 'x.mp4'], 'C:\\out/mixed/x.mp4'],
+    [['/music/AC\\', 'DC.flac'], '/music/AC\\/DC.flac'],
+    [['/music', '\\DC\\'], '/music/\\DC\\'],
+    [['//', 'x'], '//x'],
     [['/', 'x.mp4'], '/x.mp4'],
     [['/a', '/', 'b'], '/a/b'],
     [['a', 'b/', '/c'], 'a/b/c'],

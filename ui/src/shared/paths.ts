@@ -1,14 +1,9 @@
-// Path helpers. Both the slash and the backslash count as separators when a path is taken apart.
-
-const SEPARATORS = /[/\\]/;
-
-function lastSeparator(path: string): number {
-  return Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-}
+// Path helpers. On Linux only "/" separates the parts of a path: a backslash is an ordinary
+// character of a file name ("AC\DC live.flac" is one name).
 
 /** The last non-empty piece of the path (the path itself when none), less `ending` if it ends so. */
 export function fileName(path: string, ending?: string): string {
-  const pieces = path.split(SEPARATORS).filter((piece) => piece !== '');
+  const pieces = path.split('/').filter((piece) => piece !== '');
   let name = pieces.length > 0 ? pieces[pieces.length - 1] : path;
   if (ending && name.endsWith(ending)) name = name.slice(0, name.length - ending.length);
   return name;
@@ -16,9 +11,9 @@ export function fileName(path: string, ending?: string): string {
 
 /** The text before the last separator; the root for a file at the root; "." for a bare name. */
 export function folderOf(path: string): string {
-  const at = lastSeparator(path);
+  const at = path.lastIndexOf('/');
   if (at < 0) return '.';
-  if (at === 0) return path[0];
+  if (at === 0) return '/';
   return path.slice(0, at);
 }
 
@@ -38,7 +33,7 @@ export function extensionOf(path: string): string {
   const dot = path.lastIndexOf('.');
   if (dot < 0) return '';
   const extension = path.slice(dot + 1);
-  if (extension === '' || /[./\\]/.test(extension)) return '';
+  if (extension === '' || /[./]/.test(extension)) return '';
   return extension.toLowerCase();
 }
 
@@ -47,30 +42,17 @@ export function withoutExtension(name: string): string {
   return name.replace(/\.[^.]+$/, '');
 }
 
-function trimEnd(part: string): string {
-  return part.replace(/[/\\]+$/, '');
-}
-
-function trimBoth(part: string): string {
-  return part.replace(/^[/\\]+/, '').replace(/[/\\]+$/, '');
-}
-
-/**
- * Joins path parts with one separator each: the backslash when the first part holds one and no
- * slash, else the slash.
- */
+/** Joins path parts with one "/" each. */
 export function joinPath(...parts: string[]): string {
   const given = parts.filter((part) => part !== '');
   if (given.length === 0) return '';
   const first = given[0];
-  const separator = first.includes('\\') && !first.includes('/') ? '\\' : '/';
-  const head = trimEnd(first);
-  // A first part made only of separators is the root: the next part follows it directly.
-  const root = head === '' ? first : null;
+  const head = first.replace(/\/+$/, '');
   const rest = given
     .slice(1)
-    .map(trimBoth)
+    .map((part) => part.replace(/^\/+/, '').replace(/\/+$/, ''))
     .filter((part) => part !== '');
-  if (root !== null) return rest.length === 0 ? root : root + rest.join(separator);
-  return [head, ...rest].join(separator);
+  // A first part made only of separators is the root: the next part follows it directly.
+  if (head === '') return rest.length === 0 ? first : first + rest.join('/');
+  return [head, ...rest].join('/');
 }

@@ -20,9 +20,17 @@ export class DriverTransport extends WindowlessTransport {
   private nextId = 0;
   private exited: Promise<number | null>;
 
-  constructor(environment: Record<string, string> = {}) {
+  /**
+   * `fileSizeLimit`: the driver and what it starts run under RLIMIT_FSIZE with SIGXFSZ ignored, so
+   * that a write past the limit fails with EFBIG ("File too large") as on a full disk.
+   */
+  constructor(environment: Record<string, string> = {}, options: { fileSizeLimit?: number } = {}) {
     super();
-    this.child = spawn(DRIVER, [], { env: { ...process.env, ...environment } });
+    const env = { ...process.env, ...environment };
+    this.child =
+      options.fileSizeLimit === undefined
+        ? spawn(DRIVER, [], { env })
+        : spawn('bash', ['-c', 'trap "" XFSZ; exec prlimit --fsize="$1" -- "$2"', 'bash', String(options.fileSizeLimit), DRIVER], { env });
     this.exited = new Promise((done) => this.child.on('exit', (code) => done(code)));
     createInterface({ input: this.child.stdout }).on('line', (line) => this.take(JSON.parse(line)));
   }

@@ -253,7 +253,7 @@ describe('one row per preset kind and encoder branch', () => {
   it('PNG frames go into the folder, one a second', () => {
     const result = buildConversionPlan(withAudio(), settings(), preset('frames'), request({ outDir: D, output: D + '/index.m3u8' }));
     expect(result).toEqual({
-      steps: [[...words('E -i S -vf fps=1/1 -an'), D + '/clip_%04d.png']],
+      steps: [[...words('E -i S -vf fps=1/1 -an -atomic_writing 1'), D + '/clip_%04d.png']],
       outputs: [D],
       mkdirs: [D],
       duration: 120,
@@ -267,7 +267,7 @@ describe('one row per preset kind and encoder branch', () => {
       preset('frames-jpg'),
       request({ outDir: D }),
     );
-    expect(result.steps).toEqual([[...words('E -to 30.000 -i S -vf fps=1/0.01 -q:v 6 -an'), D + '/clip_%04d.jpg']]);
+    expect(result.steps).toEqual([[...words('E -to 30.000 -i S -vf fps=1/0.01 -q:v 6 -an -atomic_writing 1'), D + '/clip_%04d.jpg']]);
     expect(result.duration).toBe(30);
   });
 
@@ -285,7 +285,7 @@ describe('one row per preset kind and encoder branch', () => {
           ...words(
             'E -i S -map 0:v:0 -map 0:a:0? -vf format=yuv420p -c:v libx264 -crf 22 -g 48 ' +
               '-sc_threshold 0 -c:a aac -b:a 192k -f hls -hls_time 6 -hls_playlist_type vod ' +
-              '-hls_segment_filename',
+              '-hls_flags temp_file -hls_segment_filename',
           ),
           hls + '/segment_%03d.ts',
           hls + '/index.m3u8',
@@ -670,6 +670,15 @@ describe('what ffmpeg 5.1 would refuse', () => {
     const hls = onlyStep(withAudio(), 'hls', {}, { outDir: hlsDir });
     expect(hls.slice(-2)).toEqual(['/out/50% off - HLS/segment_%03d.ts', '/out/50% off - HLS/index.m3u8']);
     expect(onlyStep(withAudio(), 'mp4-h264', {}, { output: '/out/50% off.mp4' }).at(-1)).toBe('/out/50% off.mp4');
+  });
+
+  it('cuts a stem too long for a frame name before the number, then doubles its "%"', () => {
+    const stem = 'é%'.repeat(100);
+    const frames = onlyStep(withAudio(), 'frames-jpg', {}, { outDir: D, baseName: stem });
+    // 79 times "é%" and one "é" take 239 bytes, with "_0000.jpg" 248: a name leaves 7 bytes for
+    // frame numbers of more digits.
+    const kept = 'é%'.repeat(79) + 'é';
+    expect(frames.at(-1)).toBe(`${D}/${kept.replaceAll('%', '%%')}_%04d.jpg`);
   });
 
   it('allows HLS into a folder whose "%" is doubled or followed by anything but a number', () => {

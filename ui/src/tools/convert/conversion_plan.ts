@@ -5,6 +5,7 @@ import type { ConversionPreset } from '../../services/presets/conversion_preset'
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { extensionOf } from '../../shared/paths';
 import { containerOf, FALLBACK_VIDEO_ENCODER, type Container } from './encoders';
+import { fitStem } from '../naming/name_length';
 import { fixed3, nearestInt, shortest } from './ffmpeg_numbers';
 import {
   EVEN_SIZE_CROP,
@@ -160,7 +161,10 @@ function framesPlan(
   const chain = [...geometryChain(settings), `fps=1/${shortest(interval)}`];
   const args = [...ffmpegPrefix, ...inputArgs(request.input, window), '-vf', chain.join(',')];
   if (preset.ext === 'jpg') args.push('-q:v', String(jpegFrameQuality(settings.imageQuality)));
-  args.push('-an', `${patternSafe(outDir)}/${patternSafe(request.baseName)}_%04d.${preset.ext}`);
+  // Each frame gets a ".tmp" name until it is whole: a failed or stopped run leaves no cut frame
+  // under a frame's name.
+  const stem = fitStem(request.baseName, `_0000.${preset.ext}`);
+  args.push('-an', '-atomic_writing', '1', `${patternSafe(outDir)}/${patternSafe(stem)}_%04d.${preset.ext}`);
   return plan([args], [outDir], window.duration * window.speed, [outDir]);
 }
 
@@ -314,6 +318,10 @@ function videoPlan(
       '-g', '48', '-sc_threshold', '0',
       ...audio.args,
       '-f', 'hls', '-hls_time', '6', '-hls_playlist_type', 'vod',
+      // Segments and the playlist get ".tmp" names until closed: a run stopped midway leaves its
+      // open file as ".tmp", never under a segment's name. A write that fails is not reported at
+      // all: the engine checks the folder afterwards.
+      '-hls_flags', 'temp_file',
       '-hls_segment_filename', `${outDir}/segment_%03d.ts`,
       playlist,
     ];

@@ -31,7 +31,13 @@ function fakeCore(options: { files?: string[]; probes?: Record<string, unknown>;
   const runs: RunCall[] = [];
   let temp = 0;
   const transport = new FakeTransport()
-    .on('fs_size', () => 4096)
+    // Whole transport-stream packets for an HLS segment.
+    .on('fs_size', (args) => ((args.path as string).endsWith('.ts') ? 188 * 20 : 4096))
+    .on('fs_read_text', () => '#EXTM3U\n#EXTINF:6.000000,\nsegment_000.ts\n#EXT-X-ENDLIST\n')
+    .on('fs_read_dir', (args) => {
+      const prefix = `${args.path as string}/`;
+      return [...disk].filter((path) => path.startsWith(prefix)).map((path) => path.slice(prefix.length));
+    })
     .on('ffprobe', (args) => {
       const answer = options.probes?.[args.path as string] ?? { streams: VIDEO_STREAMS, format: { duration: '64' } };
       if (answer instanceof Error) throw answer.message;
@@ -124,7 +130,7 @@ describe('output names', () => {
     ['clip.final.mov', 'clip.final'],
     ['/home/u/.profile', '.profile'],
     ['/a.b/c', 'c'],
-    ['C:\\video\\film.mkv', 'film'],
+    ['/music/AC\\DC live.flac', 'AC\\DC live'],
   ])('the stem of %s is %s', (path, stem) => {
     expect(fileStem(path)).toBe(stem);
   });
@@ -213,14 +219,16 @@ describe('clean-up', () => {
     expect(core.removed).toEqual(['/v/clip.mp4', '/tmp/morfanto-1']);
   });
 
-  it('a failed frames export keeps its folder', async () => {
+  it('a failed frames export keeps its folder and the finished frames, not the one being written', async () => {
     const core = fakeCore({ files: ['/v/clip.mov'], holdRuns: true });
     const result = convertFile(core.bridge, '/v/clip.mov', settings(), preset('frames'), caps, context().run);
     await settle();
+    core.disk.add('/v/clip - fotogrammi/clip_0001.png');
+    core.disk.add('/v/clip - fotogrammi/clip_0002.png.tmp');
     core.runs[0].done.reject('Disco pieno');
     await expect(result).rejects.toThrow('Disco pieno');
-    expect(core.removed).toEqual(['/tmp/morfanto-1']);
-    expect(core.disk.has('/v/clip - fotogrammi')).toBe(true);
+    expect(core.removed).toEqual(['/v/clip - fotogrammi/clip_0002.png.tmp', '/tmp/morfanto-1']);
+    expect(core.disk.has('/v/clip - fotogrammi/clip_0001.png')).toBe(true);
   });
 
   it('a failure of the clean-up never replaces the job\'s own error', async () => {

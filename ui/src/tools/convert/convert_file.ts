@@ -8,8 +8,10 @@ import { extensionOf } from '../../shared/paths';
 import type { ConversionPreset } from '../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
 import { fileStem, outputFile, outputFolder, releaseNames } from '../naming/output_naming';
+import { removeTemporaryFiles } from '../outputs/incomplete_files';
 import { buildConversionPlan } from './conversion_plan';
 import { containerOf } from './encoders';
+import { checkHlsOutput, clearHlsOutput } from './hls_output';
 import { runImagePreset } from './image_preset';
 import { trimProblem } from './trim_problem';
 
@@ -98,10 +100,13 @@ export async function convertFile(
           onProgress: (fraction) => context.onProgress((step + fraction) / count, message),
         });
       }
+      if (preset.kind === 'hls' && outDir !== undefined) await checkHlsOutput(bridge, outDir, output);
       return plan.outputs;
     } catch (failure) {
-      // A folder of frames or segments stays as far as it got.
+      // A folder of frames or segments keeps the files finished; what was being written goes.
       if (outDir === undefined) await ignoreFailure(bridge.remove(output));
+      else if (preset.kind === 'hls') await clearHlsOutput(bridge, outDir);
+      else await removeTemporaryFiles(bridge, outDir);
       throw failure;
     } finally {
       await ignoreFailure(bridge.remove(tmpDir));

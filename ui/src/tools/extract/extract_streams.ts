@@ -2,9 +2,11 @@
 // an attachment saved as the file it is.
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
+import type { StreamInfo } from '../../services/media_info';
 import { probeFile } from '../../services/probe';
 import { folderOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
+import { incompleteFileError, sizeOf, sizeProblem } from '../outputs/incomplete_files';
 import { WrittenFiles } from '../outputs/written_files';
 import { fileStem, uniquePath } from '../naming/output_naming';
 import { streamFileName } from './stream_names';
@@ -14,6 +16,16 @@ export interface ExtractOptions {
   file: string;
   streamIndexes: number[];
   outputDir: string | null;
+}
+
+/**
+ * ffmpeg writes an attachment while it opens the input and ignores a failed write (a full disk):
+ * the file must hold as many bytes as the probe gave the attachment.
+ */
+async function checkAttachment(bridge: SystemBridge, output: string, stream: StreamInfo): Promise<void> {
+  const size = await sizeOf(bridge, output);
+  const problem = sizeProblem(size, stream.extradataSize);
+  if (problem) throw await incompleteFileError(bridge, output, problem, size);
 }
 
 export async function extractStreams(
@@ -41,6 +53,7 @@ export async function extractStreams(
         signal: context.signal,
         onProgress: (fraction) => context.onProgress((p + fraction) / count, message),
       });
+      if (stream.type === 'attachment') await checkAttachment(bridge, output, stream);
       outputs.push(written.finished(output));
     }
     return outputs;

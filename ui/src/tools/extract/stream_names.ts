@@ -2,12 +2,13 @@
 // file, so they are made into one plain name that stays inside the destination folder and fits
 // in one name of the file system.
 import type { StreamInfo } from '../../services/media_info';
+import { withoutHiddenCharacters } from '../naming/hidden_characters';
 import { fitName } from '../naming/name_length';
 import { streamTarget, streamWord } from './stream_targets';
 
-/** Separators and control characters become "_". */
+/** Separators and control characters become "_"; hidden characters are left out. */
 function pathSafe(text: string): string {
-  return text.replace(/[/\\\p{Cc}]/gu, '_');
+  return withoutHiddenCharacters(text).replace(/[/\\\p{Cc}]/gu, '_');
 }
 
 /** The attachment's own file name made safe, or nothing when it has none usable. */

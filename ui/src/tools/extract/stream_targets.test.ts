@@ -57,6 +57,9 @@ describe('stream file names', () => {
     ['backslashes', '..\\..\\font.otf', '.._.._font.otf'],
     ['control characters', 'a\u0000b\nc\u007fd\u0085.ttf', 'a_b_c_d_.ttf'],
     ['surrounding blanks', '  font.ttf ', 'font.ttf'],
+    ['a right-to-left override', 'font\u202efdp.exe', 'fontfdp.exe'],
+    ['zero-width characters and isolates', '\ufeffDejaVu\u200b \u2067Sans\u2069.ttf', 'DejaVu Sans.ttf'],
+    ['hidden characters alone', '\u202e\u200b', 'film - allegato 4'],
     ['the parent folder alone', '..', 'film - allegato 4'],
     ['the folder itself', '.', 'film - allegato 4'],
     ['no name', undefined, 'film - allegato 4'],
@@ -70,6 +73,7 @@ describe('stream file names', () => {
     expect(streamFileName('film', audio)).toBe('film - audio 2 fre.m4a');
     expect(streamFileName('film', { ...audio, language: '../x' })).toBe('film - audio 2 .._x.m4a');
     expect(streamFileName('film', { ...audio, language: 'und' })).toBe('film - audio 2.m4a');
+    expect(streamFileName('film', { ...audio, language: 'fre\u202e4pm' })).toBe('film - audio 2 fre4pm.m4a');
     // A stem as long as a name may be is cut; what names the stream stays.
     expect(streamFileName('f'.repeat(250), audio)).toBe('f'.repeat(230) + ' - audio 2 fre.m4a');
     expect(streamFileName('f'.repeat(250), attachment())).toBe('f'.repeat(235) + ' - allegato 4');

@@ -78,6 +78,8 @@ describe('file names of tables', () => {
     ['  Tab\tnome  ', 'Tab_nome'],
     ['x'.repeat(130), 'x'.repeat(120)],
     ['🎞'.repeat(121), '🎞'.repeat(120)],
+    ['Caldo\u202egpj.exe', 'Caldogpj.exe'],
+    ['\ufeff\u200b', 'LUT'],
   ])('%j gives %j', (name, stem) => {
     expect(lutFileName(name)).toBe(stem);
   });

@@ -1,4 +1,5 @@
 // The ".cube" text of a grid, and the file name a preset's name gives.
+import { withoutHiddenCharacters } from '../naming/hidden_characters';
 
 // Control characters (U+0000 to U+001F), built from text since a literal range in a pattern
 // reads as a mistake.
@@ -57,9 +58,12 @@ export function writeCube(grid: Float32Array, n: number, title: string): string 
   return header + new TextDecoder().decode(bytes);
 }
 
-/** A file name stem from a preset's name: characters no file system takes become "_". */
+/**
+ * A file name stem from a preset's name: characters no file system takes become "_", hidden ones
+ * are left out.
+ */
 export function lutFileName(name: string): string {
-  const replaced = name.replace(NOT_IN_FILE_NAMES, '_').trim();
+  const replaced = withoutHiddenCharacters(name).replace(NOT_IN_FILE_NAMES, '_').trim();
   const stem = Array.from(replaced).slice(0, 120).join('');
   return stem === '' ? 'LUT' : stem;
 }

@@ -6,6 +6,7 @@ import { errorText } from '../../bridge/errors';
 import type { Engines, LutResult } from '../../services/engines';
 import { fileName, folderOf, joinPath, suffixOf } from '../../shared/paths';
 import { formatSize } from '../../shared/format';
+import { fitName } from '../naming/name_length';
 import { releaseNames, uniquePath } from '../naming/output_naming';
 import { NO_ADJUSTMENT_NOTE, presetColourModel } from './colour_model';
 import { lutFileName, writeCube } from './cube_writer';
@@ -57,7 +58,7 @@ async function presetToCube(
   const grid = sampleLutGrid(fn, size);
   const folder = outputDir || folderOf(path);
   await files.mkdirp(folder);
-  const output = await writeFree(files, joinPath(folder, lutFileName(name) + '.cube'), writeCube(grid, size, name));
+  const output = await writeFree(files, joinPath(folder, fitName(lutFileName(name) + '.cube')), writeCube(grid, size, name));
   const notes = report.applied.length === 0 ? [NO_ADJUSTMENT_NOTE, ...report.notes] : report.notes;
   return { file: path, name, output, applied: report.applied, ignored: report.ignored, notes };
 }

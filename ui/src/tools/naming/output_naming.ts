@@ -3,10 +3,9 @@
 import { getBridge } from '../../bridge/registry';
 import type { SystemBridge } from '../../bridge/system_bridge';
 import { fileName, folderOf, joinPath, suffixOf } from '../../shared/paths';
+import { LAST_NUMBER, MAX_NAME_BYTES, cutToBytes, fitName, utf8Length } from './name_length';
 
 export type NamingFiles = Pick<SystemBridge, 'exists' | 'mkdirp'>;
-
-export const LAST_NUMBER = 9999;
 
 // Names handed out and not yet released. A file is written long after its name is chosen (ffmpeg
 // overwrites), so two jobs checking the disk alone could pick the same free name.
@@ -20,6 +19,16 @@ export function fileStem(path: string): string {
 }
 
 /**
+ * "<stem> (<n>)<extension>". A name that already takes all a name may (one typed in a save dialog)
+ * gives up its last characters to the number.
+ */
+function numberedName(stem: string, n: number, extension: string): string {
+  const tail = ` (${n})${extension}`;
+  const room = MAX_NAME_BYTES - utf8Length(tail);
+  return (utf8Length(stem) > room ? cutToBytes(stem, room).trimEnd() : stem) + tail;
+}
+
+/**
  * The path itself when nothing is there, else "<stem> (<n>)<extension>" for the first free n.
  * The name chosen is held until `releaseNames` gives it back (a tool that never releases it only
  * keeps that name from being chosen again in this session).
@@ -29,7 +38,7 @@ export async function uniquePath(path: string, files: NamingFiles = getBridge())
   const stem = fileStem(path);
   const extension = suffixOf(path);
   for (let n = 0; n <= LAST_NUMBER; n++) {
-    const candidate = n === 0 ? path : joinPath(folder, `${stem} (${n})${extension}`);
+    const candidate = n === 0 ? path : joinPath(folder, numberedName(stem, n, extension));
     if (heldNames.has(candidate)) continue;
     const taken = await files.exists(candidate);
     // Another job may have chosen this name while the disk was asked.
@@ -49,7 +58,10 @@ function targetFolder(source: string, outputDir: string | null | undefined): str
   return outputDir ? outputDir : folderOf(source);
 }
 
-/** "<folder>/<stem><suffix>.<ext>", made unique; the folder is created first. */
+/**
+ * "<folder>/<stem><suffix>.<ext>", made unique; the folder is created first. A stem too long for
+ * the whole to be one name is cut, as `fitName` cuts.
+ */
 export async function outputFile(
   source: string,
   ext: string,
@@ -59,10 +71,11 @@ export async function outputFile(
 ): Promise<string> {
   const folder = targetFolder(source, outputDir);
   await files.mkdirp(folder);
-  return uniquePath(joinPath(folder, `${fileStem(source)}${suffix}.${ext}`), files);
+  const ending = `${suffix}.${ext}`;
+  return uniquePath(joinPath(folder, fitName(fileStem(source) + ending, ending)), files);
 }
 
-/** "<folder>/<stem> - <label>", made unique; not created here. */
+/** "<folder>/<stem> - <label>", the stem cut as in `outputFile`, made unique; not created here. */
 export function outputFolder(
   source: string,
   label: string,
@@ -70,5 +83,6 @@ export function outputFolder(
   files: NamingFiles = getBridge(),
 ): Promise<string> {
   const folder = targetFolder(source, outputDir);
-  return uniquePath(joinPath(folder, `${fileStem(source)} - ${label}`), files);
+  const ending = ` - ${label}`;
+  return uniquePath(joinPath(folder, fitName(fileStem(source) + ending, ending)), files);
 }

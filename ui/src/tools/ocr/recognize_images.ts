@@ -5,6 +5,7 @@ import { CancelError } from '../../bridge/errors';
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import { folderOf, joinPath } from '../../shared/paths';
+import { fitName } from '../naming/name_length';
 import { fileStem } from '../naming/output_naming';
 import { withJobFiles } from '../outputs/job_files';
 
@@ -33,7 +34,7 @@ export function recognizeImages(
       const text = await bridge.ocr(image, languages);
       const destination = options.outputDir || folderOf(image);
       await bridge.mkdirp(destination);
-      const output = await files.claim(joinPath(destination, `${fileStem(image)}.txt`));
+      const output = await files.claim(joinPath(destination, fitName(`${fileStem(image)}.txt`)));
       await bridge.writeText(output, text);
       files.finished(output);
       written.push(output);

@@ -10,6 +10,7 @@ import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
 import { WrittenFiles, removeQuietly } from '../outputs/written_files';
 import { WEBM_AUDIO_ARGS, WEBM_VIDEO_ARGS, toolAudioArgs } from '../media_jobs/tool_audio_args';
+import { fitStem } from '../naming/name_length';
 import { fileStem, outputFolder, uniquePath } from '../naming/output_naming';
 import { decodeCueBytes, parseCueSheet, type CueSheet } from './cue_sheet';
 import { cutPointsWithin } from './cut_points';
@@ -29,6 +30,13 @@ export interface SplitOptions {
 export const NO_CUE_FILE_TEXT = 'Seleziona un file CUE';
 export const NO_TRACKS_TEXT = 'Il file CUE non contiene tracce';
 export const NO_CUT_POINTS_TEXT = 'Indica almeno un punto di taglio';
+
+/** A CUE sheet numbers its tracks 01 to 99. */
+export const MAX_CUE_TRACKS = 99;
+
+export function tooManyTracksText(count: number): string {
+  return `Il file CUE contiene ${count} tracce: un foglio CUE ne può avere al massimo ${MAX_CUE_TRACKS}`;
+}
 
 /**
  * The largest CUE sheet read. A sheet of 99 tracks is a few kilobytes; a larger file is not a
@@ -106,6 +114,7 @@ async function splitByCue(
   const sheet = await readCueSheet(bridge, options.cueFile);
   const tracks = sheet.tracks;
   if (tracks.length === 0) throw new Error(NO_TRACKS_TEXT);
+  if (tracks.length > MAX_CUE_TRACKS) throw new Error(tooManyTracksText(tracks.length));
   const format = CUE_COPY_FORMATS.has(ext) && !options.reencode ? ext : 'flac';
   // A FLAC stream copied out of a longer file keeps that file's length in its STREAMINFO header;
   // the FLAC encoder is lossless, so FLAC tracks are always encoded afresh.
@@ -155,7 +164,8 @@ async function splitIntoSegments(
   context: RunContext,
   { folder, duration, ext }: Target,
 ): Promise<void> {
-  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(fileStem(file))}_%03d.${ext}`);
+  const stem = fitStem(fileStem(file), `_000.${ext}`);
+  const pattern = joinPath(literalForPattern(folder), `${literalForPattern(stem)}_%03d.${ext}`);
   const length = Math.max(1, options.segmentSeconds || 60);
   const times = options.times ?? [];
   let segmentOption: string[];

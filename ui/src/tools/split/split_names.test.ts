@@ -45,6 +45,10 @@ describe('track file names', () => {
     [6, '..', 'flac', '06 - ...flac'],
     [123, 'x'.repeat(200), 'm4a', `123 - ${'x'.repeat(120)}.m4a`],
     [7, 'a\u007fb\u0085c\u009f', 'flac', '07 - a_b_c_.flac'],
+    [1, 'abc\u202egpj.exe', 'flac', '01 - abcgpj.exe.flac'],
+    [2, '\ufeffTitolo\u200b \u2066(live)\u2069', 'flac', '02 - Titolo (live).flac'],
+    [8, '\u202e\u200f', 'mp3', '08 - Traccia 8.mp3'],
+    [9, '👩\u200d💻 می\u200cخواهم', 'flac', '09 - 👩\u200d💻 می\u200cخواهم.flac'],
   ])('track %i titled %j gives %s', (number, title, extension, name) => {
     expect(trackFileName(number, title, extension)).toBe(name);
   });

@@ -3,6 +3,7 @@
 import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import { folderOf, joinPath } from '../../shared/paths';
+import { fitName } from '../naming/name_length';
 import { fileStem } from '../naming/output_naming';
 import { withJobFiles } from '../outputs/job_files';
 import { transcriptText } from './subtitles';
@@ -38,7 +39,7 @@ export async function transcribeFile(
   return withJobFiles(bridge, async (files) => {
     const written: string[] = [];
     for (const format of options.formats) {
-      const output = await files.claim(joinPath(destination, `${stem}.${format}`));
+      const output = await files.claim(joinPath(destination, fitName(`${stem}.${format}`)));
       await bridge.writeText(output, transcriptText(format, segments));
       files.finished(output);
       written.push(output);

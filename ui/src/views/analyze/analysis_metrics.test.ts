@@ -81,5 +81,11 @@ describe('card metrics', () => {
     expect(collapsedSummary(base)).toBe('FLAC · 96 kHz · taglio 16.1 kHz · -8.2 LUFS');
     expect(collapsedSummary({ ...base, cutoffHz: 0, lufs: undefined })).toBe('FLAC · 96 kHz · taglio – · –');
     expect(spectrogramSavePath(base)).toBe('/musica/album/brano.live - spettrogramma.png');
+    expect(spectrogramSavePath({ ...base, file: '/m/AC\\DC live.flac', name: 'AC\\DC live.flac' })).toBe(
+      '/m/AC\\DC live - spettrogramma.png',
+    );
+    // A name of 254 bytes: the ending stays, the name is cut to leave room for a number.
+    const long = spectrogramSavePath({ ...base, file: `/m/${'è'.repeat(125)}.mp4`, name: `${'è'.repeat(125)}.mp4` });
+    expect(long).toBe(`/m/${'è'.repeat(114)} - spettrogramma.png`);
   });
 });

@@ -1,14 +1,17 @@
 // "Salva spettrogramma": the exported picture written where the user chooses, then shown.
 import type { ServiceLayer } from '../../services/service_layer';
-import { withoutExtension } from '../../shared/paths';
+import { folderOf, joinPath, withoutExtension } from '../../shared/paths';
 import type { AudioAnalysis } from '../../tools/analyze/audio_analysis';
 import { renderSpectrogramPng } from '../../tools/analyze/spectrogram_png';
+import { fitName } from '../../tools/naming/name_length';
 
-/** Beside the analysed file: "<folder>/<name without extension> - spettrogramma.png". */
+/**
+ * Beside the analysed file: "<folder>/<name without extension> - spettrogramma.png", the name cut
+ * to fit.
+ */
 export function spectrogramSavePath(analysis: AudioAnalysis): string {
-  const path = analysis.file;
-  const at = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  return `${path.slice(0, Math.max(at, 0))}/${withoutExtension(analysis.name)} - spettrogramma.png`;
+  const ending = ' - spettrogramma.png';
+  return joinPath(folderOf(analysis.file), fitName(withoutExtension(analysis.name) + ending, ending));
 }
 
 type SaveServices = Pick<ServiceLayer, 'saveAs' | 'writeFile' | 'reveal'>;

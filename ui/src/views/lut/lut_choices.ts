@@ -1,6 +1,7 @@
 // The LUT view's fixed choices and the names it suggests.
 import type { FileFilter } from '../../bridge/core_types';
-import { fileName, withoutExtension } from '../../shared/paths';
+import { fileName, folderOf, joinPath, withoutExtension } from '../../shared/paths';
+import { fitName } from '../../tools/naming/name_length';
 
 export const LUT_SIZES = [
   { value: 17, label: '17 punti (leggera, per app mobili)' },
@@ -26,7 +27,6 @@ export const isJpeg = (path: string) => /\.jpe?g$/i.test(path);
  * without the "Morfanto HALD" the identity image's name began with.
  */
 export function suggestedCubePath(image: string): string {
-  const folder = image.slice(0, Math.max(image.lastIndexOf('/'), image.lastIndexOf('\\'), 0));
   const stem = withoutExtension(fileName(image)).replace(/^morfanto hald\s*-?\s*/i, '');
-  return `${folder}/${stem === '' ? 'LUT' : stem}.cube`;
+  return joinPath(folderOf(image), fitName(`${stem === '' ? 'LUT' : stem}.cube`));
 }

@@ -3,6 +3,7 @@ import type { MediaInfo } from '../../services/media_info';
 import { kindOf } from '../../services/kinds';
 import { formatDuration } from '../../shared/format';
 import { fileName, folderOf, joinPath, withoutExtension } from '../../shared/paths';
+import { fitName } from '../../tools/naming/name_length';
 import { useApp } from '../app_context';
 import { AUDIO_AND_VIDEO_FILTER, isAudioOrVideo } from '../shell/file_filters';
 import { ToolLayout } from '../shell/ToolLayout';
@@ -37,7 +38,8 @@ export function MergeView() {
 
   const start = async () => {
     const first = files[0];
-    const defaultPath = joinPath(folderOf(first), `${withoutExtension(fileName(first))} unito.${format}`);
+    const ending = ` unito.${format}`;
+    const defaultPath = joinPath(folderOf(first), fitName(withoutExtension(fileName(first)) + ending, ending));
     const output = await services.saveAs(defaultPath, [{ name: format.toUpperCase(), extensions: [format] }]);
     if (!output) return;
     const options = { files, output, reencode };
