@@ -47,7 +47,7 @@ export async function convertFile(
   context: RunContext,
 ): Promise<string[]> {
   const info = await probeFile(bridge, source);
-  const problem = trimProblem(info, settings, preset.kind);
+  const problem = await trimProblem(bridge, info, settings, preset.kind, { signal: context.signal });
   if (problem) throw new Error(problem);
 
   if (preset.kind === 'image') {
