@@ -309,6 +309,15 @@ describe('clean-up', () => {
     });
   });
 
+  it('a stored value outside its field\'s limits fails before anything is probed, run or named', async () => {
+    const core = fakeCore({ files: ['/v/clip.mov'] });
+    const stored = settings({ presetId: 'gif', gifFps: 0 });
+    await expect(convertFile(core.bridge, '/v/clip.mov', stored, preset('gif'), caps, context().run)).rejects.toThrow(
+      '"Fotogrammi/s" della GIF deve essere tra 1 e 50, non 0',
+    );
+    expect(core.transport.calls).toEqual([]);
+  });
+
   it('a plan refusal removes the temporary folder', async () => {
     const core = fakeCore({ files: ['/v/mute.mp4'], probes: { '/v/mute.mp4': { streams: [VIDEO_STREAMS[0]], format: {} } } });
     await expect(convertFile(core.bridge, '/v/mute.mp4', settings(), preset('mp3'), caps, context().run)).rejects.toThrow(

@@ -5,6 +5,7 @@ import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
 import type { MediaInfo } from '../../services/media_info';
 import { formatSize } from '../../shared/format';
+import { ruleProblem, type NumberRule } from '../../shared/number_rule';
 import { extensionOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
@@ -30,6 +31,10 @@ export const NO_CUE_FILE_TEXT = 'Seleziona un file CUE';
 export const NO_TRACKS_TEXT = 'Il file CUE non contiene tracce';
 export const NO_CUT_POINTS_TEXT = 'Indica almeno un punto di taglio';
 
+/** "Durata di ogni parte": a part of under a second is no part; past 100 hours none is cut. */
+export const PART_SECONDS: NumberRule = { min: 1, max: 360000 };
+const DEFAULT_PART_SECONDS = 60;
+
 /**
  * The largest CUE sheet read. A sheet of 99 tracks is a few kilobytes; a larger file is not a
  * sheet, and decoding it would hold the page's thread for long.
@@ -49,6 +54,9 @@ export async function splitFile(
   options: SplitOptions,
   context: RunContext,
 ): Promise<string[]> {
+  const partSeconds = options.segmentSeconds ?? DEFAULT_PART_SECONDS;
+  const refused = options.mode === 'duration' && ruleProblem('"Durata di ogni parte"', partSeconds, PART_SECONDS);
+  if (refused) throw new Error(refused);
   const info = await probeFile(bridge, file);
   const duration = info.duration ?? 0;
   const ext = extensionOf(file);
@@ -156,7 +164,7 @@ async function splitIntoSegments(
   { folder, duration, ext }: Target,
 ): Promise<void> {
   const pattern = joinPath(literalForPattern(folder), `${literalForPattern(fileStem(file))}_%03d.${ext}`);
-  const length = Math.max(1, options.segmentSeconds || 60);
+  const length = Math.max(PART_SECONDS.min, options.segmentSeconds || DEFAULT_PART_SECONDS);
   const times = options.times ?? [];
   let segmentOption: string[];
   let keyFrames: string;

@@ -226,6 +226,28 @@ describe('settings panel', () => {
     expect(app.store.getState().items.map((item) => item.settings.audioBitrate)).toEqual([96, 96]);
   });
 
+  it.each<[string, Partial<ConversionSettings>, string, string, keyof ConversionSettings, number]>([
+    ['gif', {}, 'Larghezza', '-5', 'gifWidth', 16],
+    ['gif', {}, 'Larghezza', '0.001', 'gifWidth', 16],
+    ['gif', {}, 'Larghezza', '10000', 'gifWidth', 4096],
+    ['gif', {}, 'Larghezza', '333.5', 'gifWidth', 334],
+    ['gif', {}, 'Fotogrammi/s', '0', 'gifFps', 1],
+    ['frames', {}, 'Un fotogramma ogni', '-5', 'frameInterval', 0.04],
+    ['mp4-h264', { resolution: 'custom' }, 'Larghezza', '2.5', 'customWidth', 3],
+    ['mp4-h264', { resolution: 'custom' }, 'Altezza', '0', 'customHeight', 2],
+    ['mp4-h264', {}, 'Dimensione massima del file', '-5', 'targetSizeMB', 0.01],
+    ['mp4-h264', {}, 'Dimensione massima del file', '2.5', 'targetSizeMB', 2.5],
+  ])('%s %j: "%s" typed %s keeps %s at %s, shown once left', async (presetId, patch, label, typed, key, held) => {
+    const app = await selectAll(['/v/a.mov', '/v/b.mov']);
+    act(() => app.store.changePreset(app.store.getState().selected, presetId));
+    act(() => app.store.patchItems(app.store.getState().selected, patch));
+    const field = fieldControl(label) as unknown as HTMLInputElement;
+    fireEvent.change(field, { target: { value: typed } });
+    expect(app.store.getState().items.map((item) => item.settings[key])).toEqual([held, held]);
+    fireEvent.blur(field);
+    expect(field.value).toBe(String(held));
+  });
+
   it('a trim that leaves nothing of a selected file is named once the look at that file says so', async () => {
     // Each look waits for the test; the answer is the engine's text for a start on b.mov past 5 s.
     const looks: { what: string; signal: AbortSignal; answer: () => void }[] = [];

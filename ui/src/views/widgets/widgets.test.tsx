@@ -12,7 +12,7 @@ import { Icon } from './Icon';
 import { ICON_PATHS } from './icons';
 import { JobOutputs } from './JobOutputs';
 import { JobStatus } from './JobStatus';
-import { NumberField } from './NumberField';
+import { NumberField, typedNumber } from './NumberField';
 import { PresetSelect } from './PresetSelect';
 import { ProgressBar } from './ProgressBar';
 import { Section } from './Section';
@@ -236,6 +236,58 @@ describe('NumberField', () => {
     fireEvent.change(input, { target: { value: '12' } });
     expect(onChange).toHaveBeenLastCalledWith(12);
     expect(view.container.querySelector('.suffix')!.textContent).toBe('MB');
+  });
+
+  const wholeLimits = { min: 16, max: 4096, whole: true };
+  it.each<[string, string, boolean, { min?: number; max?: number; whole?: boolean }, number | null | undefined]>([
+    ['empty', '', false, wholeLimits, null],
+    ['inside', '640', false, wholeLimits, 640],
+    ['zero', '0', false, wholeLimits, 16],
+    ['negative', '-5', false, wholeLimits, 16],
+    ['a fraction rounds, halves upward', '20.5', false, wholeLimits, 21],
+    ['a tiny fraction', '0.001', false, wholeLimits, 16],
+    ['above the maximum', '10000', false, wholeLimits, 4096],
+    ['letters: no report', '', true, wholeLimits, undefined],
+    ['an exponent', '1e3', false, wholeLimits, 1000],
+    ['a fraction where fractions are fine', '0.02', false, { min: 0.04, max: 3600 }, 0.04],
+    ['no limits', '-7.25', false, {}, -7.25],
+  ])('%s: %j reports %j', (_, text, badInput, limits, expected) => {
+    expect(typedNumber(text, badInput, limits)).toBe(expected);
+  });
+
+  it('shows what is typed while edited and the value in use once left or on Enter', () => {
+    const reported: (number | null)[] = [];
+    function Holder() {
+      const [value, setValue] = useState<number | null>(480);
+      return (
+        <NumberField
+          value={value}
+          onChange={(next) => {
+            reported.push(next);
+            setValue(next ?? 480);
+          }}
+          min={16}
+          max={4096}
+          whole
+        />
+      );
+    }
+    const { view } = renderApp(<Holder />);
+    const input = view.container.querySelector('input')!;
+    for (const [text, held, shown] of [
+      ['-5', 16, '16'],
+      ['2.5', 16, '16'],
+      ['10000', 4096, '4096'],
+      ['', null, '480'],
+      ['333.5', 334, '334'],
+    ] as const) {
+      input.focus();
+      fireEvent.change(input, { target: { value: text } });
+      expect([input.value, reported.at(-1)]).toEqual([text, held]);
+      if (text === '') fireEvent.blur(input);
+      else fireEvent.keyDown(input, { key: 'Enter' });
+      expect(input.value).toBe(shown);
+    }
   });
 });
 
