@@ -3,7 +3,7 @@
 import type { RunContext } from '../queue/job_types';
 import type { Capabilities } from './capabilities';
 import type { MediaInfo } from './media_info';
-import type { ConversionPreset } from './presets/conversion_preset';
+import type { ConversionPreset, PresetKind } from './presets/conversion_preset';
 import type { ConversionSettings } from './presets/conversion_settings';
 
 export type ToolOptions = Record<string, unknown>;
@@ -27,6 +27,13 @@ export interface Engines {
     caps: Capabilities,
     context: RunContext,
   ): Promise<string[]>;
+  /** Why a trim leaves nothing of a file to convert, where ffmpeg has to be asked; else null. */
+  trimProblem(
+    info: MediaInfo,
+    trim: Pick<ConversionSettings, 'trimStart' | 'trimEnd' | 'audioTrack'>,
+    kind: PresetKind,
+    signal: AbortSignal,
+  ): Promise<string | null>;
   makeThumbnail(info: MediaInfo, width: number): Promise<Uint8Array>;
   extractFrame(path: string, seconds: number, width: number): Promise<Uint8Array>;
   outputFolder(source: string, label: string, outputDir: string | null): Promise<string>;
@@ -50,6 +57,7 @@ function notYet(what: string): () => Promise<never> {
 
 export const pendingEngines: Engines = {
   convertFile: notYet('La conversione'),
+  trimProblem: () => Promise.resolve(null),
   makeThumbnail: notYet("L'anteprima"),
   extractFrame: notYet("L'estrazione del fotogramma"),
   outputFolder: notYet('La scelta della cartella di uscita'),

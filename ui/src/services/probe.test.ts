@@ -27,6 +27,7 @@ const h264 = {
   r_frame_rate: '30000/1001',
   bits_per_raw_sample: '8',
   duration: '12.479133',
+  start_time: '0.000000',
   disposition: { attached_pic: 0 },
   tags: { language: 'und', title: 'Main' },
 };
@@ -39,6 +40,7 @@ const aac = {
   bit_rate: '128000',
   bits_per_sample: 0,
   avg_frame_rate: '0/0',
+  start_time: '-0.023220',
   disposition: { attached_pic: 0 },
   tags: { language: 'ita' },
 };
@@ -56,6 +58,7 @@ const format = {
   format_name: 'mov,mp4,m4a,3gp,3g2,mj2',
   format_long_name: 'QuickTime / MOV',
   duration: '12.500000',
+  start_time: '-0.023220',
   bit_rate: '2000000',
   tags: { title: '<b>Titolo</b>', encoder: 'Lavf59' },
 };
@@ -69,14 +72,15 @@ describe('probeFile', () => {
       size: 1000,
       kind: 'video',
       duration: 12.5,
+      startTime: -0.02322,
       formatName: 'QuickTime / MOV',
       bitRate: 2000000,
       width: 1920,
       height: 1080,
       tags: { title: '<b>Titolo</b>', encoder: 'Lavf59' },
       streams: [
-        { index: 0, type: 'video', codec: 'h264', language: 'und', title: 'Main', width: 1920, height: 1080, fps: 29.97, bitDepth: 8, duration: 12.479133, isCover: false },
-        { index: 1, type: 'audio', codec: 'aac', language: 'ita', channels: 2, sampleRate: 44100, bitRate: 128000, isCover: false },
+        { index: 0, type: 'video', codec: 'h264', language: 'und', title: 'Main', width: 1920, height: 1080, fps: 29.97, bitDepth: 8, duration: 12.479133, startTime: 0, isCover: false },
+        { index: 1, type: 'audio', codec: 'aac', language: 'ita', channels: 2, sampleRate: 44100, bitRate: 128000, startTime: -0.02322, isCover: false },
       ],
     });
   });

@@ -4,6 +4,7 @@ import { fileName } from '../shared/paths';
 import { kindOf } from './kinds';
 import type { MediaInfo } from './media_info';
 import {
+  finiteNumber,
   isObject,
   positiveNumber,
   readStream,
@@ -55,6 +56,7 @@ export async function probeFile(bridge: SystemBridge, path: string): Promise<Med
       kind,
       streams,
       duration: kindByExtension === 'image' ? undefined : positiveNumber(format.duration),
+      startTime: kindByExtension === 'image' ? undefined : finiteNumber(format.start_time),
       formatName: readText(format.format_long_name) || readText(format.format_name),
       bitRate: positiveNumber(format.bit_rate),
       width: main?.width,

@@ -26,6 +26,14 @@ export function frameRate(value: unknown): number | undefined {
   return Math.round(rate * 1000) / 1000;
 }
 
+/** A number or numeric text that is finite (start times may be negative); else nothing. */
+export function finiteNumber(value: unknown): number | undefined {
+  if (typeof value !== 'number' && typeof value !== 'string') return undefined;
+  if (typeof value === 'string' && value.trim() === '') return undefined;
+  const number = Number(value);
+  return Number.isFinite(number) ? number : undefined;
+}
+
 function text(value: unknown): string | undefined {
   return typeof value === 'string' ? value : undefined;
 }
@@ -60,6 +68,7 @@ export function readStream(stream: Json): StreamInfo {
     bitRate: positiveNumber(stream.bit_rate),
     bitDepth: positiveNumber(stream.bits_per_raw_sample) ?? positiveNumber(stream.bits_per_sample),
     duration: positiveNumber(stream.duration),
+    startTime: finiteNumber(stream.start_time),
     fileName: text(tags.filename),
     extradataSize: count(stream.extradata_size),
     isCover: type === 'video' && disposition.attached_pic === 1,

@@ -91,6 +91,7 @@ export function createServiceLayer(deps: ServiceDeps) {
         engines.convertFile(path, settings, preset, caps, context),
       );
     },
+    trimProblem: (...args: Parameters<Engines['trimProblem']>) => engines.trimProblem(...args),
     merge: (jobId: string, options: ToolOptions) =>
       enqueue(jobId, (context) => engines.merge(options, context)),
     extract: (jobId: string, options: ToolOptions) =>

@@ -14,7 +14,7 @@ describe('the view list', () => {
     expect(Object.keys(toolEngines(() => bridge)).sort()).toEqual([
       'analyze', 'convertFile', 'extract', 'extractFrame', 'haldIdentity', 'lutFromHald',
       'lutFromPresets', 'lutPreview', 'makeThumbnail', 'merge', 'ocr', 'outputFolder', 'slideshow',
-      'split', 'transcribe', 'tts',
+      'split', 'transcribe', 'trimProblem', 'tts',
     ]);
   });
 });

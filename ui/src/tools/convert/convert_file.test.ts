@@ -24,8 +24,11 @@ interface RunCall {
 }
 
 /** A fake core with a disk of paths. ffmpeg runs finish at once (writing their last argument)
- * unless `holdRuns` is set; then each run waits for the test. */
-function fakeCore(options: { files?: string[]; probes?: Record<string, unknown>; holdRuns?: boolean } = {}) {
+ * unless `holdRuns` is set; then each run waits for the test. A look at a trim's start finds a
+ * frame up to `lastFrame` seconds (64 by default). */
+function fakeCore(
+  options: { files?: string[]; probes?: Record<string, unknown>; holdRuns?: boolean; lastFrame?: number } = {},
+) {
   const disk = new Set<string>(options.files ?? []);
   const removed: string[] = [];
   const runs: RunCall[] = [];
@@ -70,6 +73,11 @@ function fakeCore(options: { files?: string[]; probes?: Record<string, unknown>;
         return null;
       }
       return run.done.promise;
+    })
+    .on('ffmpeg_text', (args) => {
+      const list = args.args as string[];
+      const start = Number(list[list.indexOf('-ss') + 1]);
+      return '#tb 0: 1/25\n' + (start <= (options.lastFrame ?? 64) ? '0, 1, 1, 1, 28800, 0x8e4c4c79\n' : '');
     })
     .on('kill_process', (args) => {
       const run = runs.find((candidate) => candidate.id === args.id);
@@ -278,6 +286,7 @@ describe('clean-up', () => {
 
   describe('a trim that leaves nothing', () => {
     // 37 s at 25 frames per second: the last frame begins at 36.96.
+    const lastFrame = 36.96;
     const probes = {
       '/v/clip.mov': {
         streams: [{ ...VIDEO_STREAMS[0], avg_frame_rate: '25/1', duration: '37.000000' }, VIDEO_STREAMS[1]],
@@ -293,7 +302,7 @@ describe('clean-up', () => {
       ['remux', { trimStart: 40, trimEnd: 5 }, "L'inizio del taglio è oltre la fine del file"],
       ['img-png', { trimStart: 40 }, 'Il fotogramma scelto è oltre la fine del file'],
     ] as const)('%s with %j fails before anything runs or is named', async (id, patch, text) => {
-      const core = fakeCore({ files: ['/v/clip.mov'], probes });
+      const core = fakeCore({ files: ['/v/clip.mov'], probes, lastFrame });
       await expect(convertFile(core.bridge, '/v/clip.mov', settings(patch), preset(id), caps, context().run)).rejects.toThrow(text);
       expect(core.runs).toEqual([]);
       for (const command of ['fs_exists', 'fs_mkdirp', 'fs_temp_dir', 'image_process']) {
@@ -302,10 +311,19 @@ describe('clean-up', () => {
     });
 
     it('a start on the last frame converts it', async () => {
-      const core = fakeCore({ files: ['/v/clip.mov'], probes });
+      const core = fakeCore({ files: ['/v/clip.mov'], probes, lastFrame });
       await convertFile(core.bridge, '/v/clip.mov', settings({ trimStart: 36.96 }), preset('mp4-h264'), caps, context().run);
       expect(core.runs[0].args.join(' ')).toContain('-ss 36.960 -i /v/clip.mov');
     });
+  });
+
+  it('a stored value outside its field\'s limits fails before anything is probed, run or named', async () => {
+    const core = fakeCore({ files: ['/v/clip.mov'] });
+    const stored = settings({ presetId: 'gif', gifFps: 0 });
+    await expect(convertFile(core.bridge, '/v/clip.mov', stored, preset('gif'), caps, context().run)).rejects.toThrow(
+      '"Fotogrammi/s" della GIF deve essere tra 1 e 50, non 0',
+    );
+    expect(core.transport.calls).toEqual([]);
   });
 
   it('a plan refusal removes the temporary folder', async () => {

@@ -7,6 +7,7 @@ import { probeFile } from '../../services/probe';
 import { extensionOf } from '../../shared/paths';
 import type { ConversionPreset } from '../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../services/presets/conversion_settings';
+import { settingsProblem } from '../../services/presets/setting_limits';
 import { fileStem, outputFile, outputFolder, releaseNames } from '../naming/output_naming';
 import { removeTemporaryFiles } from '../outputs/incomplete_files';
 import { buildConversionPlan } from './conversion_plan';
@@ -48,8 +49,10 @@ export async function convertFile(
   caps: Capabilities,
   context: RunContext,
 ): Promise<string[]> {
+  const limits = settingsProblem(settings, preset.kind);
+  if (limits) throw new Error(limits);
   const info = await probeFile(bridge, source);
-  const problem = trimProblem(info, settings, preset.kind);
+  const problem = await trimProblem(bridge, info, settings, preset.kind, { signal: context.signal });
   if (problem) throw new Error(problem);
 
   if (preset.kind === 'image') {

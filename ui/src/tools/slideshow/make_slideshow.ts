@@ -3,12 +3,13 @@ import type { SystemBridge } from '../../bridge/system_bridge';
 import type { RunContext } from '../../queue/job_types';
 import { kindOf } from '../../services/kinds';
 import { probeFile } from '../../services/probe';
+import { ruleProblem } from '../../shared/number_rule';
 import { folderOf } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3 } from '../convert/ffmpeg_numbers';
 import { WrittenFiles } from '../outputs/written_files';
 import { uniquePath } from '../naming/output_naming';
-import { slideshowGraph, slideshowTiming } from './slideshow_plan';
+import { IMAGE_SECONDS, slideshowGraph, slideshowTiming } from './slideshow_plan';
 
 export interface SlideshowOptions {
   images: string[];
@@ -36,6 +37,10 @@ export async function makeSlideshow(
   const height = even(options.height);
   const count = images.length;
   const music = options.audio ? ((await probeFile(bridge, options.audio)).duration ?? 0) : null;
+  // Fitted to music of a known length, the seconds typed are not used.
+  const fitted = options.fitToAudio && music !== null && music > 0;
+  const refused = !fitted && ruleProblem('"Secondi per immagine"', options.secondsPerImage, IMAGE_SECONDS);
+  if (refused) throw new Error(refused);
   const timing = slideshowTiming(count, options.secondsPerImage, options.fade, music, options.fitToAudio);
   const seconds = fixed3(timing.perImage);
   const inputs = images.flatMap((path) => ['-loop', '1', '-t', seconds, '-i', path]);

@@ -1,6 +1,10 @@
 // The timing and filter graph of a slideshow: every image scaled and padded to the frame, held
 // for S seconds, joined by cross-fades of X seconds (or cut straight when X is 0).
+import type { NumberRule } from '../../shared/number_rule';
 import { fixed3 } from '../convert/ffmpeg_numbers';
+
+/** "Secondi per immagine": an hour per image is far beyond any slideshow. */
+export const IMAGE_SECONDS: NumberRule = { min: 0.5, max: 3600 };
 
 export const FADE_TOO_LONG_TEXT = 'La dissolvenza deve essere più breve della durata di ogni immagine';
 

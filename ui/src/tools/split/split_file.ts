@@ -5,6 +5,7 @@ import type { RunContext } from '../../queue/job_types';
 import { probeFile } from '../../services/probe';
 import type { MediaInfo } from '../../services/media_info';
 import { formatSize } from '../../shared/format';
+import { ruleProblem, type NumberRule } from '../../shared/number_rule';
 import { extensionOf, joinPath } from '../../shared/paths';
 import { ffmpegPrefix } from '../convert/conversion_plan';
 import { fixed3, shortest } from '../convert/ffmpeg_numbers';
@@ -38,6 +39,10 @@ export function tooManyTracksText(count: number): string {
   return `Il file CUE contiene ${count} tracce: un foglio CUE ne può avere al massimo ${MAX_CUE_TRACKS}`;
 }
 
+/** "Durata di ogni parte": a part of under a second is no part; past 100 hours none is cut. */
+export const PART_SECONDS: NumberRule = { min: 1, max: 360000 };
+const DEFAULT_PART_SECONDS = 60;
+
 /**
  * The largest CUE sheet read. A sheet of 99 tracks is a few kilobytes; a larger file is not a
  * sheet, and decoding it would hold the page's thread for long.
@@ -57,6 +62,9 @@ export async function splitFile(
   options: SplitOptions,
   context: RunContext,
 ): Promise<string[]> {
+  const partSeconds = options.segmentSeconds ?? DEFAULT_PART_SECONDS;
+  const refused = options.mode === 'duration' && ruleProblem('"Durata di ogni parte"', partSeconds, PART_SECONDS);
+  if (refused) throw new Error(refused);
   const info = await probeFile(bridge, file);
   const duration = info.duration ?? 0;
   const ext = extensionOf(file);
@@ -166,7 +174,7 @@ async function splitIntoSegments(
 ): Promise<void> {
   const stem = fitStem(fileStem(file), `_000.${ext}`);
   const pattern = joinPath(literalForPattern(folder), `${literalForPattern(stem)}_%03d.${ext}`);
-  const length = Math.max(1, options.segmentSeconds || 60);
+  const length = Math.max(PART_SECONDS.min, options.segmentSeconds || DEFAULT_PART_SECONDS);
   const times = options.times ?? [];
   let segmentOption: string[];
   let keyFrames: string;

@@ -2,9 +2,11 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { JobState } from '../../queue/job_types';
 import type { Capabilities } from '../../services/capabilities';
+import type { Engines } from '../../services/engines';
 import { defaultSettings, type ConversionSettings } from '../../services/presets/conversion_settings';
 import { settle } from '../../test/fake_transport';
 import { renderApp } from '../../test/render_app';
+import { START_PAST_END_TEXT } from '../../tools/convert/trim_problem';
 import { ConvertView } from './ConvertView';
 import { editsSummary, hardwareLabel, selectionAfterClick } from './convert_texts';
 
@@ -13,8 +15,8 @@ afterEach(cleanup);
 const rows = (container: HTMLElement) => [...container.querySelectorAll<HTMLElement>('.queue .row')];
 const titles = (container: HTMLElement) => rows(container).map((row) => row.querySelector('.row-title')!.textContent);
 
-async function withFiles(paths: string[], probes: Record<string, unknown[]> = {}) {
-  const app = renderApp(<ConvertView />, { probes });
+async function withFiles(paths: string[], probes: Record<string, unknown[]> = {}, engines: Partial<Engines> = {}) {
+  const app = renderApp(<ConvertView />, { probes, engines });
   await act(() => app.store.addFiles(paths));
   await act(settle);
   return app;
@@ -224,24 +226,73 @@ describe('settings panel', () => {
     expect(app.store.getState().items.map((item) => item.settings.audioBitrate)).toEqual([96, 96]);
   });
 
-  it('a trim that leaves nothing of a selected file says why until it fits', async () => {
-    // Ten seconds of file whose pictures stop at five.
-    const short = [{ index: 0, codec_type: 'video', codec_name: 'h264', avg_frame_rate: '25/1', duration: '5.000000' }];
-    const app = await selectAll(['/v/a.mov', '/v/b.mov'], { '/v/b.mov': short });
+  it.each<[string, Partial<ConversionSettings>, string, string, keyof ConversionSettings, number]>([
+    ['gif', {}, 'Larghezza', '-5', 'gifWidth', 16],
+    ['gif', {}, 'Larghezza', '0.001', 'gifWidth', 16],
+    ['gif', {}, 'Larghezza', '10000', 'gifWidth', 4096],
+    ['gif', {}, 'Larghezza', '333.5', 'gifWidth', 334],
+    ['gif', {}, 'Fotogrammi/s', '0', 'gifFps', 1],
+    ['frames', {}, 'Un fotogramma ogni', '-5', 'frameInterval', 0.04],
+    ['mp4-h264', { resolution: 'custom' }, 'Larghezza', '2.5', 'customWidth', 3],
+    ['mp4-h264', { resolution: 'custom' }, 'Altezza', '0', 'customHeight', 2],
+    ['mp4-h264', {}, 'Dimensione massima del file', '-5', 'targetSizeMB', 0.01],
+    ['mp4-h264', {}, 'Dimensione massima del file', '2.5', 'targetSizeMB', 2.5],
+  ])('%s %j: "%s" typed %s keeps %s at %s, shown once left', async (presetId, patch, label, typed, key, held) => {
+    const app = await selectAll(['/v/a.mov', '/v/b.mov']);
+    act(() => app.store.changePreset(app.store.getState().selected, presetId));
+    act(() => app.store.patchItems(app.store.getState().selected, patch));
+    const field = fieldControl(label) as unknown as HTMLInputElement;
+    fireEvent.change(field, { target: { value: typed } });
+    expect(app.store.getState().items.map((item) => item.settings[key])).toEqual([held, held]);
+    fireEvent.blur(field);
+    expect(field.value).toBe(String(held));
+  });
+
+  it('a trim that leaves nothing of a selected file is named once the look at that file says so', async () => {
+    // Each look waits for the test; the answer is the engine's text for a start on b.mov past 5 s.
+    const looks: { what: string; signal: AbortSignal; answer: () => void }[] = [];
+    const trimProblem: Engines['trimProblem'] = (info, trim, kind, signal) =>
+      new Promise((resolve) => {
+        const text = kind === 'video' && info.name === 'b.mov' && (trim.trimStart ?? 0) > 5 ? START_PAST_END_TEXT : null;
+        looks.push({ what: `${info.name} ${trim.trimStart}`, signal, answer: () => resolve(text) });
+      });
+    const app = await withFiles(['/v/a.mov', '/v/b.mov'], {}, { trimProblem });
+    act(() => app.store.setState({ selected: app.store.getState().items.map((item) => item.id) }));
     const warning = () => app.view.container.querySelector('.settings-panel .warn')?.textContent ?? null;
     const type = (label: string, text: string) => {
       fireEvent.change(fieldControl(label), { target: { value: text } });
       fireEvent.blur(fieldControl(label));
     };
+    /** Answers the looks asked so far, one after another, and what they ask next. */
+    const answerAll = async () => {
+      for (let at = 0; at < looks.length; at++) {
+        if (looks[at].signal.aborted) continue;
+        looks[at].answer();
+        await act(settle);
+      }
+    };
+    await answerAll();
     expect(warning()).toBeNull();
+
+    looks.length = 0;
     type('Inizio', '0:07');
-    expect(warning()).toBe("L'inizio del taglio è oltre la fine del file");
+    await act(settle);
+    // The files are looked at one after another: a.mov first, and nothing is shown meanwhile.
+    expect(looks.map((look) => look.what)).toEqual(['a.mov 7']);
+    expect(warning()).toBeNull();
+    await answerAll();
+    expect(looks.map((look) => look.what)).toEqual(['a.mov 7', 'b.mov 7']);
+    expect(warning()).toBe(START_PAST_END_TEXT);
+
+    // A newer start stops the look still running and hides the old answer at once.
+    looks.length = 0;
+    type('Inizio', '0:08');
+    await act(settle);
     type('Inizio', '0:04');
+    await act(settle);
     expect(warning()).toBeNull();
-    // An end before the start is ignored: the conversion runs to the end.
-    type('Fine', '0:02');
-    expect(warning()).toBeNull();
-    act(() => app.store.changePreset(app.store.getState().selected, 'custom'));
+    expect(looks.map((look) => [look.what, look.signal.aborted])).toEqual([['a.mov 8', true], ['a.mov 4', false]]);
+    await answerAll();
     expect(warning()).toBeNull();
   });
 

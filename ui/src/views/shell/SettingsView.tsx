@@ -51,7 +51,7 @@ export function SettingsView() {
           label="Conversioni in parallelo"
           hint="Più di 2–3 conviene solo con molti core o file piccoli"
         >
-          <NumberField value={concurrency} onChange={setConcurrency} min={1} max={8} step={1} />
+          <NumberField value={concurrency} onChange={setConcurrency} min={1} max={8} step={1} whole />
         </Field>
         <Field
           group

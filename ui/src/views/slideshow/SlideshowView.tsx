@@ -8,6 +8,7 @@ import { FilePicker } from '../widgets/FilePicker';
 import { NumberField } from '../widgets/NumberField';
 import { Slider } from '../widgets/Slider';
 import { Toggle } from '../widgets/Toggle';
+import { IMAGE_SECONDS } from '../../tools/slideshow/slideshow_plan';
 import { FRAME_FORMATS } from './frame_formats';
 
 export function SlideshowView() {
@@ -69,7 +70,7 @@ export function SlideshowView() {
       {music ? <Toggle on={fit} onChange={setFit} label="Adatta la durata delle immagini alla musica" /> : null}
       {fit && music ? null : (
         <Field label="Secondi per immagine">
-          <NumberField value={seconds} onChange={setSeconds} min={0.5} step={0.5} />
+          <NumberField value={seconds} onChange={setSeconds} {...IMAGE_SECONDS} step={0.5} />
         </Field>
       )}
       <Field label="Formato">

@@ -36,4 +36,20 @@ describe('slideshow view', () => {
       expect.anything(),
     );
   });
+
+  it('holds the seconds per image to at least half a second and sends the value shown', async () => {
+    const slideshow = vi.fn(async () => []);
+    const app = renderApp(<SlideshowView />, { engines: { slideshow } });
+    app.transport.openAnswers.push(['/p/a.jpg']);
+    fireEvent.click(screen.getAllByText('Scegli…')[0]);
+    await act(settle);
+    const field = screen.getByRole('spinbutton') as HTMLInputElement;
+    fireEvent.change(field, { target: { value: '0' } });
+    fireEvent.blur(field);
+    expect(field.value).toBe('0.5');
+    app.transport.saveAnswer = '/p/video.mp4';
+    fireEvent.click(screen.getByText('Crea video'));
+    await act(settle);
+    expect(slideshow).toHaveBeenCalledWith(expect.objectContaining({ secondsPerImage: 0.5, fitToAudio: false }), expect.anything());
+  });
 });

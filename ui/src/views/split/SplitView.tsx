@@ -10,6 +10,7 @@ import { FilePicker } from '../widgets/FilePicker';
 import { FolderPicker } from '../widgets/FolderPicker';
 import { NumberField } from '../widgets/NumberField';
 import { Toggle } from '../widgets/Toggle';
+import { PART_SECONDS } from '../../tools/split/split_file';
 import { cutPointsProblem, parseCutPoints, partCount, splitButtonText } from './split_texts';
 
 type Mode = 'duration' | 'times' | 'cue';
@@ -93,7 +94,7 @@ export function SplitView() {
       </div>
       {mode === 'duration' ? (
         <Field label="Durata di ogni parte">
-          <NumberField value={seconds} onChange={setSeconds} min={1} suffix="secondi" />
+          <NumberField value={seconds} onChange={setSeconds} {...PART_SECONDS} suffix="secondi" />
         </Field>
       ) : null}
       {mode === 'times' ? (

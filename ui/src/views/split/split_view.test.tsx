@@ -76,6 +76,21 @@ describe('split view', () => {
     );
   });
 
+  it('holds the part length to at least a second: the count and the job use the length shown', async () => {
+    const { split } = await withFile();
+    const field = screen.getByRole('spinbutton') as HTMLInputElement;
+    for (const [typed, parts] of [['0.001', 'Dividi in 10 parti'], ['-5', 'Dividi in 10 parti'], ['2.5', 'Dividi in 4 parti']]) {
+      fireEvent.change(field, { target: { value: typed } });
+      expect(button().textContent).toBe(parts);
+    }
+    fireEvent.change(field, { target: { value: '0' } });
+    fireEvent.blur(field);
+    expect(field.value).toBe('1');
+    fireEvent.click(button());
+    await act(settle);
+    expect(split).toHaveBeenCalledWith('/v/film.mp4', expect.objectContaining({ segmentSeconds: 1 }), expect.anything());
+  });
+
   it('needs a CUE file in CUE mode and names its switch for FLAC', async () => {
     await withFile();
     fireEvent.click(screen.getByText('File CUE'));

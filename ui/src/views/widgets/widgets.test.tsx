@@ -12,12 +12,12 @@ import { Icon } from './Icon';
 import { ICON_PATHS } from './icons';
 import { JobOutputs } from './JobOutputs';
 import { JobStatus } from './JobStatus';
-import { NumberField } from './NumberField';
+import { NumberField, typedNumber } from './NumberField';
 import { PresetSelect } from './PresetSelect';
 import { ProgressBar } from './ProgressBar';
 import { Section } from './Section';
 import { Slider } from './Slider';
-import { TimeField } from './TimeField';
+import { TimeField, timeText } from './TimeField';
 import { Toggle } from './Toggle';
 
 afterEach(cleanup);
@@ -131,11 +131,11 @@ describe('JobOutputs', () => {
 });
 
 describe('TimeField', () => {
-  it('reports the typed time when left, nothing when cleared, and shows tenths', () => {
+  it('reports the typed time when left, nothing when cleared, and shows what it holds', () => {
     const onChange = vi.fn();
     const { view } = renderApp(<TimeField value={5.34} onChange={onChange} />);
     const input = view.container.querySelector('input')!;
-    expect(input.value).toBe('0:05.3');
+    expect(input.value).toBe('0:05.34');
     fireEvent.change(input, { target: { value: '1:30' } });
     expect(onChange).not.toHaveBeenCalled();
     fireEvent.blur(input);
@@ -150,7 +150,10 @@ describe('TimeField', () => {
     [90, '90', '1:30.0', 90],
     [90, '1:30', '1:30.0', 90],
     [12, 'xyz', '', null],
-    [null, '', '', null],
+    [7, '', '', null],
+    [null, '0:02.96', '0:02.96', 2.96],
+    [null, '2,5', '0:02.5', 2.5],
+    [null, '1:02:03.25', '1:02:03.25', 3723.25],
   ])('from %j, typing %j and leaving shows %j for the value %j', (start, typed, text, reached) => {
     const reported = vi.fn();
     function Holder() {
@@ -169,10 +172,57 @@ describe('TimeField', () => {
     expect(input.value).toBe(text);
   });
 
+  it('Enter leaves the field; passing through it without typing changes nothing', () => {
+    const onChange = vi.fn();
+    const { view } = renderApp(
+      <>
+        <TimeField value={2.96} onChange={onChange} />
+        <TimeField value={null} onChange={onChange} />
+      </>,
+    );
+    const [first, second] = view.container.querySelectorAll('input');
+    first.focus();
+    fireEvent.focus(first);
+    fireEvent.blur(first);
+    second.focus();
+    fireEvent.blur(second);
+    expect(onChange).not.toHaveBeenCalled();
+    expect([first.value, second.value]).toEqual(['0:02.96', '']);
+    first.focus();
+    fireEvent.change(first, { target: { value: '0:03.5' } });
+    fireEvent.keyDown(first, { key: 'Enter' });
+    expect(document.activeElement).not.toBe(first);
+    expect(onChange).toHaveBeenCalledWith(3.5);
+  });
+
+  it('shows the value its parent keeps, not the one typed', () => {
+    // The editor holds the start a tenth before the end: a larger start typed is not taken.
+    const { view } = renderApp(<TimeField value={9.9} onChange={() => undefined} />);
+    const input = view.container.querySelector('input')!;
+    fireEvent.change(input, { target: { value: '0:20' } });
+    expect(input.value).toBe('0:20');
+    fireEvent.blur(input);
+    expect(input.value).toBe('0:09.9');
+  });
+
   it('takes a new value from outside', () => {
     const { view } = renderApp(<TimeField value={1} onChange={() => undefined} />);
     view.rerender(<TimeField value={65} onChange={() => undefined} />);
     expect(view.container.querySelector('input')!.value).toBe('1:05.0');
+  });
+
+  it.each<[number | null, string]>([
+    [null, ''],
+    [0, '0:00.0'],
+    [2.96, '0:02.96'],
+    [3, '0:03.0'],
+    [12.3456, '0:12.346'],
+    [59.9996, '1:00.0'],
+    [3723.05, '1:02:03.05'],
+    [Number.NaN, ''],
+    [-1.5, '-0:01.5'],
+  ])('timeText(%j) is %j', (seconds, text) => {
+    expect(timeText(seconds)).toBe(text);
   });
 });
 
@@ -186,6 +236,58 @@ describe('NumberField', () => {
     fireEvent.change(input, { target: { value: '12' } });
     expect(onChange).toHaveBeenLastCalledWith(12);
     expect(view.container.querySelector('.suffix')!.textContent).toBe('MB');
+  });
+
+  const wholeLimits = { min: 16, max: 4096, whole: true };
+  it.each<[string, string, boolean, { min?: number; max?: number; whole?: boolean }, number | null | undefined]>([
+    ['empty', '', false, wholeLimits, null],
+    ['inside', '640', false, wholeLimits, 640],
+    ['zero', '0', false, wholeLimits, 16],
+    ['negative', '-5', false, wholeLimits, 16],
+    ['a fraction rounds, halves upward', '20.5', false, wholeLimits, 21],
+    ['a tiny fraction', '0.001', false, wholeLimits, 16],
+    ['above the maximum', '10000', false, wholeLimits, 4096],
+    ['letters: no report', '', true, wholeLimits, undefined],
+    ['an exponent', '1e3', false, wholeLimits, 1000],
+    ['a fraction where fractions are fine', '0.02', false, { min: 0.04, max: 3600 }, 0.04],
+    ['no limits', '-7.25', false, {}, -7.25],
+  ])('%s: %j reports %j', (_, text, badInput, limits, expected) => {
+    expect(typedNumber(text, badInput, limits)).toBe(expected);
+  });
+
+  it('shows what is typed while edited and the value in use once left or on Enter', () => {
+    const reported: (number | null)[] = [];
+    function Holder() {
+      const [value, setValue] = useState<number | null>(480);
+      return (
+        <NumberField
+          value={value}
+          onChange={(next) => {
+            reported.push(next);
+            setValue(next ?? 480);
+          }}
+          min={16}
+          max={4096}
+          whole
+        />
+      );
+    }
+    const { view } = renderApp(<Holder />);
+    const input = view.container.querySelector('input')!;
+    for (const [text, held, shown] of [
+      ['-5', 16, '16'],
+      ['2.5', 16, '16'],
+      ['10000', 4096, '4096'],
+      ['', null, '480'],
+      ['333.5', 334, '334'],
+    ] as const) {
+      input.focus();
+      fireEvent.change(input, { target: { value: text } });
+      expect([input.value, reported.at(-1)]).toEqual([text, held]);
+      if (text === '') fireEvent.blur(input);
+      else fireEvent.keyDown(input, { key: 'Enter' });
+      expect(input.value).toBe(shown);
+    }
   });
 });
 

@@ -2,13 +2,13 @@ import type { PresetKind } from '../../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../../services/presets/conversion_settings';
 import { formatDuration } from '../../../shared/format';
 import type { ConvertItem } from '../../../store/state';
-import { trimProblem } from '../../../tools/convert/trim_problem';
 import { Field } from '../../widgets/Field';
 import { Section } from '../../widgets/Section';
 import { Slider } from '../../widgets/Slider';
 import { TimeField } from '../../widgets/TimeField';
 import { selectionKind } from '../convert_texts';
 import { within, type Patch } from './panel_parts';
+import { useTrimProblem } from './use_trim_problem';
 
 /** Trim, frame time, crop, rotation, mirrors and speed, with the link to the editor. */
 export function EditSection({
@@ -29,7 +29,7 @@ export function EditSection({
   const duration = items[0].info?.duration;
   const crop = settings.crop;
   // Every selected file gets this trim: when it leaves nothing of one of them, say why.
-  const problem = items.map((item) => trimProblem(item.info, item.settings, kind)).find((text) => text !== null);
+  const problem = useTrimProblem(items, kind);
   const geometry = within(kind, 'video', 'gif', 'hls', 'frames', 'remux', 'image');
   const editorLink =
     items.length === 1 && (selection === 'video' || selection === 'image') ? (

@@ -1,4 +1,5 @@
 import type { ConversionSettings } from '../../../services/presets/conversion_settings';
+import { FRAME_INTERVAL } from '../../../services/presets/setting_limits';
 import { Field } from '../../widgets/Field';
 import { NumberField } from '../../widgets/NumberField';
 import { Section } from '../../widgets/Section';
@@ -12,7 +13,7 @@ export function FramesSection({ settings, patch }: { settings: ConversionSetting
         <NumberField
           value={settings.frameInterval}
           onChange={(value) => patch({ frameInterval: value ?? 1 })}
-          min={0.04}
+          {...FRAME_INTERVAL}
           step={0.5}
           suffix="secondi"
         />

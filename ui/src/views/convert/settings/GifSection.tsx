@@ -1,4 +1,5 @@
 import type { ConversionSettings } from '../../../services/presets/conversion_settings';
+import { GIF_FPS, GIF_WIDTH } from '../../../services/presets/setting_limits';
 import { Field } from '../../widgets/Field';
 import { NumberField } from '../../widgets/NumberField';
 import { Section } from '../../widgets/Section';
@@ -13,6 +14,7 @@ export function GifSection({ settings, patch }: { settings: ConversionSettings; 
           <NumberField
             value={settings.gifWidth}
             onChange={(value) => patch({ gifWidth: value ?? 480 })}
+            {...GIF_WIDTH}
             suffix="px"
           />
         </Field>
@@ -20,8 +22,7 @@ export function GifSection({ settings, patch }: { settings: ConversionSettings; 
           <NumberField
             value={settings.gifFps}
             onChange={(value) => patch({ gifFps: value ?? 12 })}
-            min={1}
-            max={50}
+            {...GIF_FPS}
           />
         </Field>
       </div>

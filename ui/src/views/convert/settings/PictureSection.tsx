@@ -1,5 +1,6 @@
 import type { PresetKind } from '../../../services/presets/conversion_preset';
 import type { ConversionSettings } from '../../../services/presets/conversion_settings';
+import { CUSTOM_SIDE, TARGET_SIZE_MB } from '../../../services/presets/setting_limits';
 import { useApp } from '../../app_context';
 import { Field } from '../../widgets/Field';
 import { NumberField } from '../../widgets/NumberField';
@@ -51,6 +52,7 @@ export function PictureSection({
             <NumberField
               value={settings.customWidth}
               onChange={(value) => patch({ customWidth: value })}
+              {...CUSTOM_SIDE}
               placeholder="auto"
               suffix="px"
             />
@@ -59,6 +61,7 @@ export function PictureSection({
             <NumberField
               value={settings.customHeight}
               onChange={(value) => patch({ customHeight: value })}
+              {...CUSTOM_SIDE}
               placeholder="auto"
               suffix="px"
             />
@@ -98,8 +101,7 @@ export function PictureSection({
             <NumberField
               value={settings.targetSizeMB}
               onChange={(value) => patch({ targetSizeMB: value })}
-              min={0}
-              step={1}
+              {...TARGET_SIZE_MB}
               placeholder="nessun limite"
               suffix="MB"
             />
