@@ -108,8 +108,11 @@ std::size_t shown_line(const std::vector<MessageLine>& lines) {
 std::string tail_lines_text(std::vector<MessageLine> lines) {
   if (lines.empty()) return "";
   // "Conversion failed!" says only that a failure happened: kept only when nothing else is left.
-  if (lines.size() > 1)
-    std::erase_if(lines, [](const MessageLine& line) { return line.text == kConversionFailed; });
+  const auto says_only_failed = [](const MessageLine& line) {
+    return line.text == kConversionFailed;
+  };
+  if (!std::all_of(lines.begin(), lines.end(), says_only_failed))
+    std::erase_if(lines, says_only_failed);
   const std::size_t shown = shown_line(lines);
   std::string text;
   std::size_t others = std::min<std::size_t>(3, lines.size() - 1);

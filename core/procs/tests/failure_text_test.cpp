@@ -361,6 +361,8 @@ TEST(FailureText, OtherLinesKeepTheirOrderAboveTheShownOne) {
             "[aac @ 0x55fb] 2 frames left in the queue on closing\n"
             "[libx264 @ 0x55fa] Error setting option crf to value abc.");
   EXPECT_EQ(procs::failure_text("[error] \n\n", "ffmpeg"), "ffmpeg è terminato con un errore");
+  EXPECT_EQ(procs::failure_text("Conversion failed!\n[error] Conversion failed!\n", "ffmpeg"),
+            "Conversion failed!\nConversion failed!");
 }
 
 TEST(FailureText, ASignalIsNamedAfterTheLinesOfTheTail) {
