@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_config.hpp"
+#include "common/file_size_limit.hpp"
 #include "dispatch/dispatch.hpp"
 #include "shell_api.hpp"
 
@@ -41,6 +42,10 @@ void run() {
 
 }  // namespace lib
 
-void main() { lib::run(); }
+void main() {
+  // A shell's `ulimit -f` would otherwise kill the window in the middle of a write.
+  fail_writes_past_file_size_limit();
+  lib::run();
+}
 
 }  // namespace morfanto

@@ -36,17 +36,24 @@ bool try_next_folder(int error) {
 }
 
 // Handlers of this process must not run in the child before the exec replaces them; SIGPIPE is
-// ignored here and must be at its default in the program.
+// ignored here and must be at its default in the program. SIGXFSZ is ignored in the program, as in
+// this process, whoever started it: past a file-size limit its writes fail with EFBIG, which it
+// reports ("File too large") as it reports a full disk, rather than being killed halfway.
 void reset_signals() {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
+  struct sigaction ignore = default_action;
+  ignore.sa_handler = SIG_IGN;
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction current {};
     if (signal == SIGKILL || signal == SIGSTOP || ::sigaction(signal, nullptr, &current) != 0)
       continue;
     const bool handled = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-    if (handled || signal == SIGPIPE) ::sigaction(signal, &default_action, nullptr);
+    if (signal == SIGXFSZ)
+      ::sigaction(signal, &ignore, nullptr);
+    else if (handled || signal == SIGPIPE)
+      ::sigaction(signal, &default_action, nullptr);
   }
   sigset_t none;
   sigemptyset(&none);

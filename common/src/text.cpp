@@ -144,4 +144,14 @@ std::string system_error_text(int error_number) {
   return utf8_lossy(std::string_view(message)) + " (os error " + std::to_string(error_number) + ")";
 }
 
+std::string signal_description(int signal) {
+  // sigabbrev_np and sigdescr_np give glibc's own texts, never translated.
+  const char* name = ::sigabbrev_np(signal);
+  if (name == nullptr) return std::to_string(signal);
+  std::string text = std::string("SIG") + name;
+  if (const char* description = ::sigdescr_np(signal))
+    text += std::string(" (") + description + ")";
+  return text;
+}
+
 }  // namespace morfanto

@@ -1,10 +1,27 @@
+// Which line of a failed run names its cause.
+//
+// ffmpeg reports a failure from the inside out: the component that failed writes first, as
+// "[name @ 0x…] …" (or its library's own "name [error]: …"), each layer the error passes through
+// may add a line of its own, and ffmpeg itself ends with lines that say which step failed, either
+// with the error code it was handed ("Could not write header …: Invalid argument") or with a fixed
+// summary ("Error initializing output stream 0:0 -- …", "Conversion failed!"). The line shown is:
+//  1. the last one naming a system cause that a user can act on ("No space left on device");
+//  2. else the last one that is not ffmpeg's report of a step; when components wrote it and the
+//     lines just before it, the last line of the first of them, the innermost layer ("[abuffer]
+//     Error setting option time_base …" rather than "[graph_0_in_0_0] Error applying options");
+//  3. else the last line.
+// Lines that ffmpeg or a library marked as warnings are shown only when nothing else is left.
+// Other programs write none of these forms, and their last line is shown.
 #include "error_tail.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <array>
+#include <optional>
+#include <vector>
 
 #include "common/text.hpp"
+#include "error_texts.hpp"
+#include "message_lines.hpp"
 
 namespace morfanto::procs {
 
@@ -19,104 +36,106 @@ void ErrorTail::append(std::string_view segment) {
 
 namespace {
 
-// Calls `take` with each line of the tail, untrimmed: split at LF, a CR before the LF dropped.
-template <class Take>
-void for_each_line(std::string_view tail, Take take) {
-  while (!tail.empty()) {
-    const std::size_t lf = tail.find('\n');
-    std::string_view line = tail.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    take(line);
-    if (lf == std::string_view::npos) break;
-    tail.remove_prefix(lf + 1);
-  }
-}
-
-bool is_repeat_count(std::string_view line) {
-  constexpr std::string_view head = "Last message repeated ";
-  constexpr std::string_view end = " times";
-  if (line.size() <= head.size() + end.size() || !line.starts_with(head) || !line.ends_with(end))
-    return false;
-  const std::string_view count = line.substr(head.size(), line.size() - head.size() - end.size());
-  return std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// ffmpeg's status line ("frame= 121 fps=…", "size= 256kB time=…" for audio alone), its closing
-// statistics ("video:273kB audio:0kB …") and an encoder's own summary ("x265 [info]: …"): they
-// close a failed run as they close a good one and say nothing about the failure.
-bool is_status_report(std::string_view line) {
-  if (line.starts_with("frame=") || line.starts_with("size=")) return true;
-  if (line.starts_with("video:") && line.find(" audio:") != std::string_view::npos) return true;
-  const std::size_t space = line.find(' ');
-  return space != std::string_view::npos && line.substr(space + 1).starts_with("[info]:");
-}
-
 // ffmpeg's last words on any failure; they follow the line that says what went wrong.
 constexpr std::string_view kConversionFailed = "Conversion failed!";
 
-bool is_consequence(std::string_view line) {
-  return line == kConversionFailed || line.starts_with("Error initializing output stream");
+// ffmpeg's own lines that report a failed step of its work: fixed summaries, and the reports whose
+// reason is an error code ("…: Invalid argument"). Without level tags ("-loglevel level+…") the
+// reports are known by their beginnings only, since any program may end a line with an error text.
+bool is_step_report(const MessageLine& line) {
+  static constexpr std::array<std::string_view, 20> beginnings = {
+      kConversionFailed,
+      "Error initializing output stream ",
+      "Error while opening encoder for output stream ",
+      "Error configuring filter graph",
+      "Error configuring filters",
+      "Error initializing complex filters",
+      "Error reinitializing filters!",
+      "Error marking filters as finished",
+      "Error while processing the decoded data for stream ",
+      "Video encoding failed",
+      "Audio encoding failed",
+      "Subtitle encoding failed",
+      "Could not write header for output file ",
+      "Error writing trailer of ",
+      "Error closing file ",
+      "av_interleaved_write_frame(): ",
+      "Error while decoding stream ",
+      "Error while filtering",
+      "Failed to inject frame into filter network",
+      "Error splitting the argument list",
+  };
+  if (!line.component.empty()) return false;
+  const std::string_view text = line.text;
+  return std::any_of(beginnings.begin(), beginnings.end(),
+                     [text](std::string_view start) { return text.starts_with(start); }) ||
+         (line.tagged && ends_with_error_text(text));
 }
 
-// The errors of the system that name a cause a user can act on (a full disk, a missing right);
-// a line holding one is the most specific of a failure.
-bool names_system_cause(std::string_view line) {
-  static const std::vector<std::string> causes = [] {
-    std::vector<std::string> texts;
-    // The bare texts, as ffmpeg prints them (without our " (os error N)").
-    char buffer[256];
-    for (const int e : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EPERM, EIO, ENOENT, ENOTDIR, EISDIR,
-                        ENAMETOOLONG, ENOMEM})
-      texts.emplace_back(strerror_r(e, buffer, sizeof buffer));
-    return texts;
-  }();
-  return std::any_of(causes.begin(), causes.end(), [line](const std::string& cause) {
-    return line.find(cause) != std::string_view::npos;
-  });
+template <class Predicate>
+std::optional<std::size_t> last_where(const std::vector<MessageLine>& lines, Predicate holds) {
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (holds(lines[i])) return i;
+  return std::nullopt;
+}
+
+std::size_t shown_line(const std::vector<MessageLine>& lines) {
+  if (const auto cause = last_where(lines, [](const MessageLine& line) {
+        return !line.warning && names_system_cause(line.text);
+      }))
+    return *cause;
+  const auto cause = last_where(
+      lines, [](const MessageLine& line) { return !line.warning && !is_step_report(line); });
+  if (!cause)
+    return last_where(lines, [](const MessageLine& l) { return !l.warning; })
+        .value_or(lines.size() - 1);
+  if (lines[*cause].component.empty()) return *cause;
+  // Back to the first line of this run of component lines, then forward to the last line of its
+  // component.
+  std::size_t first = *cause;
+  for (std::size_t i = *cause; i-- > 0;) {
+    if (lines[i].warning) continue;
+    if (lines[i].component.empty()) break;
+    first = i;
+  }
+  std::size_t shown = first;
+  for (std::size_t i = first; i <= *cause; ++i)
+    if (!lines[i].warning && lines[i].component == lines[first].component) shown = i;
+  return shown;
+}
+
+// Up to four of the lines, the one naming the cause last; empty when there are none.
+std::string tail_lines_text(std::vector<MessageLine> lines) {
+  if (lines.empty()) return "";
+  // "Conversion failed!" says only that a failure happened: kept only when nothing else is left.
+  const auto says_only_failed = [](const MessageLine& line) {
+    return line.text == kConversionFailed;
+  };
+  if (!std::all_of(lines.begin(), lines.end(), says_only_failed))
+    std::erase_if(lines, says_only_failed);
+  const std::size_t shown = shown_line(lines);
+  std::string text;
+  std::size_t others = std::min<std::size_t>(3, lines.size() - 1);
+  for (std::size_t i = lines.size(); others > 0 && i-- > 0;) {
+    if (i == shown) continue;
+    text.insert(0, lines[i].text + '\n');
+    --others;
+  }
+  return text + lines[shown].text;
 }
 
 }  // namespace
 
-std::vector<std::string_view> message_lines(std::string_view tail) {
-  std::vector<std::string_view> messages;
-  bool in_mapping = false;
-  for_each_line(tail, [&](std::string_view raw) {
-    const std::string_view line = trim_white_space(raw);
-    if (line.empty()) return;
-    if (line == "Stream mapping:") {
-      in_mapping = true;
-      return;
-    }
-    // The mapping's entries are indented and each names a source and a destination.
-    const bool indented = raw.front() == ' ';
-    if (in_mapping && indented && line.find("->") != std::string_view::npos) return;
-    in_mapping = false;
-    if (!is_repeat_count(line) && !is_status_report(line)) messages.push_back(line);
-  });
-  return messages;
+std::string failure_text(std::string_view tail, std::string_view program) {
+  std::string text = tail_lines_text(message_lines(tail));
+  if (text.empty()) return std::string(program) + " è terminato con un errore";
+  return text;
 }
 
-std::string failure_text(std::string_view tail, std::string_view program) {
-  std::vector<std::string_view> lines = message_lines(tail);
-  if (lines.empty()) return std::string(program) + " è terminato con un errore";
-  // "Conversion failed!" says only that a failure happened: kept only when nothing else is left.
-  if (lines.size() > 1) std::erase(lines, kConversionFailed);
-
-  // The shown line is the last one: it must be the most specific, which is a line naming a system
-  // cause, else the last line that is not a mere consequence of an earlier one.
-  auto key = std::find_if(lines.rbegin(), lines.rend(), names_system_cause);
-  if (key == lines.rend()) key = std::find_if_not(lines.rbegin(), lines.rend(), is_consequence);
-  if (key == lines.rend()) key = lines.rbegin();
-  const std::string_view specific = *key;
-  lines.erase(std::next(key).base());
-
-  std::string text;
-  for (auto it = lines.end() - std::min<std::ptrdiff_t>(3, lines.size()); it != lines.end(); ++it) {
-    text.append(*it);
-    text += '\n';
-  }
-  text.append(specific);
-  return text;
+std::string signal_failure_text(std::string_view tail, std::string_view program, int signal) {
+  std::string text = tail_lines_text(message_lines(tail));
+  if (!text.empty()) text += '\n';
+  return text + std::string(program) + " è terminato per il segnale " + signal_description(signal);
 }
 
 }  // namespace morfanto::procs

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morfanto::procs {
 
@@ -22,16 +21,14 @@ class ErrorTail {
   std::string text_;
 };
 
-// The tail's lines that say something (split at LF, a CR before the LF dropped, trimmed): without
-// empty ones, ffmpeg's "Last message repeated N times" counts, the stream mapping it lists, which
-// follows the error when an output cannot start, and its status lines and closing statistics.
-std::vector<std::string_view> message_lines(std::string_view tail);
-
-// The text of a run whose program did not end well: four of its message lines, else a generic
-// text naming the program. The last line, the one a job card shows, is the most specific: one
-// naming a system cause ("No space left on device"), else the last that is not ffmpeg's
-// "Conversion failed!" or another consequence of an earlier error; three lines before it in
-// their order.
+// The text of a run whose program ended with a status other than 0: four of the tail's message
+// lines (message_lines.hpp), else a generic text naming the program. The last line, the one a job
+// card shows, is the one that names the cause (see error_tail.cpp); up to three other lines come
+// before it in their order.
 std::string failure_text(std::string_view tail, std::string_view program);
+
+// The text of a run whose program a signal ended: the tail's lines as above, when it has any,
+// then a line naming the signal.
+std::string signal_failure_text(std::string_view tail, std::string_view program, int signal);
 
 }  // namespace morfanto::procs

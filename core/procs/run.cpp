@@ -143,6 +143,9 @@ RunOutcome run(const RunRequest& request) {
   std::string tail = error_reader->join();
 
   if (killed || is_cancelled(id)) return Error(kCancelled);
+  // An out-of-memory kill or a crash leaves no line of the program's own about it.
+  if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+    return Error(signal_failure_text(tail, request.program, info.si_status));
   if (info.si_code != CLD_EXITED || info.si_status != 0)
     return Error(failure_text(tail, request.program));
   return RunSuccess{std::move(output), std::move(tail)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arguments.hpp"
+#include "common/file_size_limit.hpp"
 #include "languages.hpp"
 #include "page_source.hpp"
 #include "reading_order.hpp"
@@ -36,6 +37,7 @@ std::string one_line(std::string text) {
 
 int main(int argc, char** argv) {
   using namespace morfanto::ocr;
+  morfanto::fail_writes_past_file_size_limit();
   run_single_threaded(argv);
   setMsgSeverity(L_SEVERITY_NONE);
 

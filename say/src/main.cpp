@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_size_limit.hpp"
 #include "common/whole_file.hpp"
 #include "say_error.hpp"
 #include "say_options.hpp"
@@ -70,6 +71,8 @@ void print_error_line(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The sound file is replaced whole: past a file-size limit the write fails and leaves no part.
+  morfanto::fail_writes_past_file_size_limit();
   try {
     const auto options =
         morfanto::say::parse_options(std::vector<std::string>(argv + 1, argv + argc));

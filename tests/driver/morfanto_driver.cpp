@@ -8,15 +8,22 @@
 // Writes one line per answer: {"id": ID, "ok": VALUE}, {"id": ID, "bytes_base64": "..."} or
 // {"id": ID, "error": TEXT}, and {"id": ID, "channel": "onProgress", "message": VALUE} per message.
 // At end of input it waits for every answer, then delivers the exit event.
+//
+// Like the window, it ignores SIGXFSZ (writes past a file-size limit fail with EFBIG). With
+// MORFANTO_DRIVER_USER_LOCALE set it also takes the user's locale from the environment (LANG,
+// LC_ALL…), as the window's toolkit does at start; otherwise it stays in the C locale.
 #include <unistd.h>
 
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
 
 #include "common/base64.hpp"
+#include "common/file_size_limit.hpp"
 #include "dispatch/args.hpp"
 #include "dispatch/dispatch.hpp"
 
@@ -119,6 +126,10 @@ void handle(const Json& request) {
 }  // namespace
 
 int main() {
+  morfanto::fail_writes_past_file_size_limit();
+  if (const char* user_locale = std::getenv("MORFANTO_DRIVER_USER_LOCALE");
+      user_locale != nullptr && *user_locale != '\0')
+    std::setlocale(LC_ALL, "");
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

@@ -26,7 +26,8 @@ struct Launched {
 };
 
 // Starts the program with its standard input on the null device, no blocked signal, SIGPIPE at
-// its default and no descriptor of this process but the ones given. The kernel SIGKILLs it when
+// its default, SIGXFSZ ignored (writes past a file-size limit fail with EFBIG) and no descriptor
+// of this process but the ones given. The kernel SIGKILLs it when
 // this process ends, however it ends, and not before, whichever thread called this. The caller
 // waits for the child; a failure to start includes the program's own exec error.
 Launched launch(const ChildSpec& spec);

@@ -26,4 +26,8 @@ std::string_view take_white_space_piece(std::string_view& text);
 // The operating system's description of an error number, then " (os error N)".
 std::string system_error_text(int error_number);
 
+// A signal by its name and its description in English, whatever the locale: "SIGKILL (Killed)";
+// the number alone for a signal without a name.
+std::string signal_description(int signal);
+
 }  // namespace morfanto

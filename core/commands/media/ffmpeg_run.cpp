@@ -4,6 +4,7 @@
 #include "ffmpeg_progress.hpp"
 #include "media_commands.hpp"
 #include "procs/error_tail.hpp"
+#include "procs/message_lines.hpp"
 #include "run_tool.hpp"
 
 namespace morfanto::commands::media {
@@ -13,9 +14,10 @@ namespace {
 // ffmpeg only logs a failure to finish an output (its trailer or its closing write, as on a disk
 // that fills up at the end) and still ends with status 0: such a run has not written its file.
 bool output_left_unfinished(std::string_view error_tail) {
-  const std::vector<std::string_view> lines = procs::message_lines(error_tail);
-  return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
-    return line.starts_with("Error writing trailer of ") || line.starts_with("Error closing file ");
+  const std::vector<procs::MessageLine> lines = procs::message_lines(error_tail);
+  return std::any_of(lines.begin(), lines.end(), [](const procs::MessageLine& line) {
+    return line.text.starts_with("Error writing trailer of ") ||
+           line.text.starts_with("Error closing file ");
   });
 }
 

@@ -10,8 +10,8 @@ namespace morfanto::commands::media {
 procs::RunOutcome run_then_forget(const procs::RunRequest& request);
 
 // How much ffmpeg writes to its error stream: all it would, for a caller that reads it, or only
-// warnings and errors, so that a failure's text ends with the error rather than with an encoder's
-// summary or the closing statistics.
+// warnings and errors, each tagged with its level, so that a failure's text ends with the error
+// rather than with an encoder's summary, the closing statistics or a warning.
 enum class FfmpegLog { AsAsked, WarningsAndErrors };
 
 // An ffmpeg run under the call's `id` with the call's `args`, ffmpeg found beside the executable.

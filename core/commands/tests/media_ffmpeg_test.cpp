@@ -85,61 +85,6 @@ TEST(MediaFfmpeg, RunFailureLeavesOutRepeatCountsAndTheStreamMapping) {
   EXPECT_EQ(error.find(" -> "), std::string::npos) << error;
 }
 
-// The line a job card shows (the failure text's last) names the cause, whatever ffmpeg prints
-// after it: its status line, its statistics, an encoder's summary, "Conversion failed!".
-TEST(MediaFfmpeg, RunFailureEndsWithTheMostSpecificError) {
-  TestFolder folder;
-  DriverClient driver;
-  const std::string clip = folder / "clip.mp4";
-  ASSERT_EQ(
-      error_of(driver.wait(driver.start(
-          "ffmpeg_run",
-          {{"id", "clip"},
-           {"args", concat(ffmpeg_prefix(),
-                           {"-f", "lavfi", "-i", "testsrc=duration=3:size=160x120", "-f", "lavfi",
-                            "-i", "sine=duration=3", "-c:v", "libx264", "-c:a", "aac", clip})},
-           {"onProgress", "canale"}}))),
-      "");
-  const std::string half = folder / "metà.mp4";
-  {
-    const auto size = std::filesystem::file_size(clip);
-    std::filesystem::copy_file(clip, half);
-    std::filesystem::resize_file(half, size / 2);
-  }
-
-  struct Failure {
-    const char* label;
-    std::vector<std::string> args;
-    std::string shown;  // held by the last line
-  };
-  const std::vector<Failure> failures = {
-      {"a full disk",
-       {"-i", clip, "-c:v", "libx264", "-f", "mp4", "/dev/full"},
-       "No space left on device"},
-      // ffmpeg itself ends this one with status 0.
-      {"a disk full at the end",
-       {"-i", clip, "-c:v", "libx264", "-f", "matroska", "/dev/full"},
-       "No space left on device"},
-      {"an encoder refusing an option",
-       {"-i", clip, "-c:a", "libmp3lame", "-ar", "7", folder / "out.mp3"},
-       "Specified sample rate 7 is not supported"},
-      {"an input cut in half",
-       {"-i", half, folder / "out.mkv"},
-       "Invalid data found when processing input"},
-  };
-  for (const Failure& failure : failures) {
-    SCOPED_TRACE(failure.label);
-    const std::string error = error_of(
-        driver.wait(driver.start("ffmpeg_run", {{"id", "fallita"},
-                                                {"args", concat(ffmpeg_prefix(), failure.args)},
-                                                {"onProgress", "canale"}})));
-    const std::string shown = error.substr(error.rfind('\n') + 1);
-    EXPECT_NE(shown.find(failure.shown), std::string::npos) << error;
-    for (const char* noise : {"Conversion failed!", "frame=", "video:", "kb/s:"})
-      EXPECT_EQ(error.find(noise), std::string::npos) << noise << " in " << error;
-  }
-}
-
 // A run that would take an hour ends as soon as its id is cancelled.
 TEST(MediaFfmpeg, KillProcessEndsALongRunWithAnnullato) {
   DriverClient driver;

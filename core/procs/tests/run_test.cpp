@@ -37,7 +37,10 @@ TEST(RunTest, FailedProgramsGiveTheirLastErrorLinesOrAGenericText) {
   const std::vector<FailureCase> cases = {
       {"status 3, silent", "/bin/sh", "exit 3", "", "/bin/sh è terminato con un errore"},
       {"bare program name", "sh", "exit 3", "", "sh è terminato con un errore"},
-      {"ended by a signal", "/bin/sh", "kill -KILL $$", "", "/bin/sh è terminato con un errore"},
+      {"ended by a signal", "/bin/sh", "kill -KILL $$", "",
+       "/bin/sh è terminato per il segnale SIGKILL (Killed)"},
+      {"ended by a signal after its error lines", "/bin/sh", "printf %s \"$1\" >&2; kill -TERM $$",
+       "a\nb\n", "a\nb\n/bin/sh è terminato per il segnale SIGTERM (Terminated)"},
       {"last four lines", "/bin/sh", write_and_fail, "a\n\n  b  \r\nc\nd\ne\n", "b\nc\nd\ne"},
       {"fewer than four", "/bin/sh", write_and_fail, "one\ntwo\n", "one\ntwo"},
       {"progress CRs stay in the line", "/bin/sh", write_and_fail, "1%\r2%\r3%\n", "1%\r2%\r3%"},
@@ -120,7 +123,7 @@ TEST(RunTest, ChildGetsNullInputTheEnvironmentAndTheWorkingFolder) {
   EXPECT_EQ(bytes_text(success->output), "/dev/null\npresente\n" + folder + "\n");
 }
 
-TEST(RunTest, ChildStartsWithNoBlockedSignalAndDefaultSigpipe) {
+TEST(RunTest, ChildStartsWithNoBlockedSignalDefaultSigpipeAndIgnoredSigxfsz) {
   sigset_t usr1, previous_mask;
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
@@ -143,6 +146,8 @@ TEST(RunTest, ChildStartsWithNoBlockedSignalAndDefaultSigpipe) {
   const char* digits = status.data() + ignored + 8;
   ASSERT_EQ(std::from_chars(digits, digits + 16, ignored_mask, 16).ec, std::errc()) << status;
   EXPECT_EQ(ignored_mask & (std::uint64_t{1} << (SIGPIPE - 1)), 0u) << status;
+  // Writes past a file-size limit fail with EFBIG instead of killing the program.
+  EXPECT_NE(ignored_mask & (std::uint64_t{1} << (SIGXFSZ - 1)), 0u) << status;
 }
 
 // The pipes this process holds without close-on-exec: any child gets them, whoever starts it.
