@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,11 +153,13 @@ std::string last_line(const std::string& text) { return text.substr(text.rfind('
 
 // A driver whose files may not grow past `bytes`: a write beyond fails with EFBIG ("File too
 // large"), as on a full disk, instead of raising SIGXFSZ. Its children inherit both.
-std::unique_ptr<DriverClient> driver_with_file_limit(Transcription& t, rlim_t bytes) {
+// `program` runs another copy of the driver.
+std::unique_ptr<DriverClient> driver_with_file_limit(Transcription& t, rlim_t bytes,
+                                                     const std::string& program = "") {
   struct sigaction ignore = {}, saved = {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &saved);
-  auto driver = std::make_unique<DriverClient>(t.environment);
+  auto driver = std::make_unique<DriverClient>(t.environment, program);
   ::sigaction(SIGXFSZ, &saved, nullptr);
   t.place_model(*driver, "tiny");  // written by the test, before the limit
   const rlimit limit{bytes, bytes};
@@ -319,6 +322,23 @@ TEST(TranscribeCommand, EachFailureOfTheToolBecomesTheErrorTextAndLeavesNoFolder
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_TRUE(s.t.work_folders().empty());
   }
+}
+
+// whisper-cli does not check the writes of its result: one stopped by the file size limit (as by
+// a full disk) leaves a cut result, and the job names what stopped it.
+TEST(TranscribeCommand, AResultCutByAFullDiskNamesTheCause) {
+  StandIn s(
+      "printf '{\"transcription\": [' > \"$out.json\"\n"
+      "i=0; while [ $i -lt 20000 ]; do printf '{\"text\": \"ciao\"},'; i=$((i+1)); done "
+      ">> \"$out.json\" 2>/dev/null\n"
+      "printf ']}' >> \"$out.json\"\nexit 0");
+  // The 3-second WAV (96 KB) fits; the result (340 KB) does not.
+  auto driver = driver_with_file_limit(s.t, 200'000, s.bin + "/morfanto-driver");
+  const std::string error =
+      error_of(driver->call("transcribe", transcribe_args("tr-cut", s.t.sound, "tiny")));
+  EXPECT_TRUE(error.starts_with("Risultato di whisper non valido: ")) << error;
+  EXPECT_EQ(last_line(error), std::string(std::strerror(EFBIG)) + " (os error 27)");
+  EXPECT_TRUE(s.t.work_folders().empty());
 }
 
 TEST(TranscribeCommand, StopDuringTheTranscriptionKillsTheToolAndCleansUp) {

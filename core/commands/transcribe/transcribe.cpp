@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "commands/files/temp_dir.hpp"
 #include "common/whole_file.hpp"
@@ -17,6 +18,7 @@
 #include "transcribe_commands.hpp"
 #include "whisper_messages.hpp"
 #include "whisper_progress.hpp"
+#include "write_limits.hpp"
 
 namespace morfanto::commands::transcribe {
 namespace {
@@ -101,18 +103,22 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
     return Error(whisper_failure_text(messages, model_path.value(), recognised.error().message()));
   }
 
+  const std::string result_path = output_base + ".json";
   std::string result;
-  const Status read = read_whole_file(output_base + ".json", result);
+  const Status read = read_whole_file(result_path, result);
+  std::optional<Result<std::vector<TranscriptSegment>>> segments;
+  if (read) segments = read_result(result);
+  // whisper-cli does not check its writes: what stopped them is looked for before the folder goes.
+  const std::optional<std::string> stopped =
+      read && segments->ok() ? std::nullopt : write_stopped_by(result_path);
   removal.remove_now();
   if (!read)
     return Error(missing_result_text(
-        messages, "Risultato di whisper non trovato: " + read.error().message()));
-
-  auto segments = read_result(result);
-  if (!segments)
+        messages, "Risultato di whisper non trovato: " + read.error().message(), stopped));
+  if (!segments->ok())
     return Error(missing_result_text(
-        messages, "Risultato di whisper non valido: " + segments.error().message()));
-  return segments_json(segments.value());
+        messages, "Risultato di whisper non valido: " + segments->error().message(), stopped));
+  return segments_json(segments->value());
 }
 
 }  // namespace

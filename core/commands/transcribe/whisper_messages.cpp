@@ -82,9 +82,11 @@ std::string whisper_failure_text(const WhisperMessages& messages, const std::str
   return run_error;
 }
 
-std::string missing_result_text(const WhisperMessages& messages, const std::string& problem) {
+std::string missing_result_text(const WhisperMessages& messages, const std::string& problem,
+                                const std::optional<std::string>& stopped) {
   std::string text = problem;
   for (const std::string& line : messages.errors()) text += "\n" + line;
+  if (stopped) text += "\n" + *stopped;
   return text;
 }
 

@@ -37,7 +37,9 @@ std::string whisper_failure_text(const WhisperMessages& messages, const std::str
                                  std::string run_error);
 
 // The error text for a result file that is missing or cannot be read (`problem`): the problem,
-// then whisper-cli's own error lines, the last of them the one a job shows.
-std::string missing_result_text(const WhisperMessages& messages, const std::string& problem);
+// then whisper-cli's own error lines, then what stopped its writes if known (`stopped`), the last
+// line being the one a job shows.
+std::string missing_result_text(const WhisperMessages& messages, const std::string& problem,
+                                const std::optional<std::string>& stopped);
 
 }  // namespace morfanto::commands::transcribe
