@@ -18,6 +18,7 @@ using LineCallback = std::function<void(const std::string&)>;
 struct RunSuccess {
   std::vector<std::uint8_t> output;  // empty when an output-line callback was given
   std::string error_tail;
+  bool output_cut = false;  // the program printed more than the request's output_limit
 };
 
 // The run's output, or its one error text for the user.
@@ -29,6 +30,9 @@ struct RunRequest {
   std::vector<std::string> args;
   LineCallback on_output_line;    // optional: mode A
   LineCallback on_error_segment;  // optional: mode C (alone) or fed between lines in mode A
+  // Without callbacks, the most bytes of output kept (0: all). A program that prints more is
+  // killed, and the run succeeds with the first output_limit bytes and `output_cut`.
+  std::size_t output_limit = 0;
 };
 
 // Runs the program to its end and gives its output, or one error text for the user: "Annullato"

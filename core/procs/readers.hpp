@@ -19,8 +19,9 @@ inline constexpr std::size_t kReadSize = 8192;
 // ends; returns the tail.
 std::string line_reader(UniqueFd error_pipe, SegmentChannel& segments);
 
-// Reads the pipe to its end (a read error ends it early), closes it and returns the bytes.
-std::vector<std::uint8_t> byte_reader(UniqueFd output_pipe);
+// Reads the pipe to its end (a read error ends it early), closes it and returns the bytes. With a
+// limit, it stops as soon as it holds more than `limit` bytes.
+std::vector<std::uint8_t> byte_reader(UniqueFd output_pipe, std::size_t limit = 0);
 
 // Reads the pipe line by line and hands each trimmed line on; stops at the end, at a read error or
 // at the first line that is not valid UTF-8, and then closes the pipe at once.

@@ -3,7 +3,8 @@
 // Reading modes, chosen by the callbacks given:
 //  - output-line callback: this thread reads standard output line by line and, after each line,
 //    hands on the error segments already waiting;
-//  - no callback: this thread reads standard output into the outcome's bytes;
+//  - no callback: this thread reads standard output into the outcome's bytes (a program that
+//    prints more than the request's output limit is killed);
 //  - error-segment callback alone: a second thread reads standard output, and this thread hands on
 //    every error segment as it comes.
 // The error stream is always read by its own thread, which keeps the tail.
@@ -122,7 +123,7 @@ RunOutcome run(const RunRequest& request) {
       output = output_reader->join();
     } else {
       segments->close_receiver();  // nobody takes segments; the tail has them
-      output = byte_reader(std::move(child.output));
+      output = byte_reader(std::move(child.output), request.output_limit);
     }
   } catch (...) {
     // A callback failed: stop the child before the readers are waited for.
@@ -130,6 +131,9 @@ RunOutcome run(const RunRequest& request) {
     abandon(entry, pid);
     throw;
   }
+
+  const bool cut = request.output_limit > 0 && output.size() > request.output_limit;
+  if (cut) ::kill(pid, SIGKILL);  // still unreaped, so the number is this child's
 
   siginfo_t info{};
   if (const int e = wait_for_end(pid, info)) {
@@ -143,6 +147,10 @@ RunOutcome run(const RunRequest& request) {
   std::string tail = error_reader->join();
 
   if (killed || is_cancelled(id)) return Error(kCancelled);
+  if (cut) {
+    output.resize(request.output_limit);
+    return RunSuccess{std::move(output), std::move(tail), true};
+  }
   // An out-of-memory kill or a crash leaves no line of the program's own about it.
   if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
     return Error(signal_failure_text(tail, request.program, info.si_status));

@@ -62,8 +62,12 @@ TEST(DecodingErrors, MessagesOfTheLibrary) {
     bool prefix_only = false;
   };
   const std::vector<Case> cases = {
-      {"missing.png", std::nullopt, "No such file or directory (os error 2)"},
-      {"folder.png", std::nullopt, "Is a directory (os error 21)"},
+      // A file that cannot be read is named, the system's reason after it.
+      {"missing.png", std::nullopt,
+       "Impossibile leggere " + dir.file("missing.png") +
+           ": No such file or directory (os error 2)"},
+      {"folder.png", std::nullopt,
+       "Impossibile leggere " + dir.file("folder.png") + ": è una cartella, non un file"},
       {"notes.dat", text_bytes("just some text, no image"),
        "The image format could not be determined"},
       {"notes", text_bytes("just some text, no image"), "The image format could not be determined"},
@@ -95,13 +99,16 @@ TEST(DecodingErrors, MessagesOfTheLibrary) {
     if (c.content) test::write_file(dir.file(c.file), *c.content);
     auto result = decode_with_metadata(dir.file(c.file));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().chain().size(), 1u);
+    // The decoders' own errors are one message each.
+    if (!c.message.starts_with("Impossibile leggere ")) {
+      EXPECT_EQ(result.error().chain().size(), 1u);
+    }
     if (c.prefix_only) {
       EXPECT_EQ(result.error().message().substr(0, c.message.size()), c.message)
           << result.error().message();
       EXPECT_GT(result.error().message().size(), c.message.size());
     } else {
-      EXPECT_EQ(result.error().message(), c.message);
+      EXPECT_EQ(result.error().full_text(), c.message);
     }
   }
 }

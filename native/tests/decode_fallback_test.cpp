@@ -213,12 +213,14 @@ TEST_F(FallbackTest, ConverterFailsOrIsMissing) {
     if (!c.script.empty()) fake("convert", c.script);
     auto result = open_image(dir_.file("picture.xyz"));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().full_text(), kPrefix + "The image format could not be determined");
+    EXPECT_EQ(result.error().full_text(),
+              kPrefix + dir_.file("picture.xyz") + ": The image format could not be determined");
     EXPECT_TRUE(leftovers().empty());
   }
 }
 
-TEST_F(FallbackTest, SecondDecodingErrorComesWithoutPrefix) {
+// The converted picture's own error, named by the file asked for rather than the temporary one.
+TEST_F(FallbackTest, SecondDecodingErrorNamesTheFileAskedFor) {
   use_fakes_only();
   test::write_text(dir_.file("picture.xyz"), "unknown");
 
@@ -246,17 +248,39 @@ TEST_F(FallbackTest, SecondDecodingErrorComesWithoutPrefix) {
     fake("convert", c.script);
     auto result = open_image(dir_.file("picture.xyz"));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().full_text(), c.message);
+    EXPECT_EQ(result.error().full_text(), dir_.file("picture.xyz") + ": " + c.message);
     EXPECT_TRUE(leftovers().empty());
   }
 }
 
-TEST_F(FallbackTest, MissingFileReportsTheSystemMessage) {
-  // The real search path: ImageMagick is tried and fails too.
-  auto result = open_image(dir_.file("missing.png"));
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().full_text(), kPrefix + "No such file or directory (os error 2)");
-  EXPECT_TRUE(leftovers().empty());
+// A file that cannot be read is named with the system's reason, and no converter is tried: it
+// could not read the file either, and a device or a FIFO would keep it (and the caller) waiting.
+TEST_F(FallbackTest, AFileThatCannotBeReadIsNamedWithItsCause) {
+  use_fakes_only();
+  fake("convert", "exit 1");
+  fake("heif-convert", "exit 1");
+  const std::string fifo = dir_.file("attesa.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(dir_.file("cartella.heic"));
+  const struct {
+    std::string path, cause;
+  } cases[] = {
+      {dir_.file("missing.png"), "No such file or directory (os error 2)"},
+      {dir_.file("missing.heic"), "No such file or directory (os error 2)"},
+      {dir_.file("missing.png/sotto.png"), "No such file or directory (os error 2)"},
+      {dir_.file("cartella.heic"), "è una cartella, non un file"},
+      {fifo, "non è un file regolare"},
+      {"/dev/zero", "non è un file regolare"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::filesystem::remove(log_path());
+    auto result = open_image(c.path);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().full_text(), "Impossibile leggere " + c.path + ": " + c.cause);
+    EXPECT_TRUE(log().empty()) << log().front();
+    EXPECT_TRUE(leftovers().empty());
+  }
 }
 
 // A damaged file of a format this library reads says so, with the decoder's message; a file of a
@@ -265,7 +289,8 @@ TEST_F(FallbackTest, CorruptFileOfAKnownFormatReportsTheDecoderMessage) {
   test::write_text(dir_.file("broken.png"), "\x89PNG\r\n\x1a\nthis is not a valid chunk stream");
   auto result = open_image(dir_.file("broken.png"));
   ASSERT_FALSE(result.ok());
-  const std::string expected = "Immagine danneggiata: Format error decoding PNG: ";
+  const std::string expected =
+      "Immagine danneggiata: " + dir_.file("broken.png") + ": Format error decoding PNG: ";
   EXPECT_EQ(result.error().full_text().substr(0, expected.size()), expected)
       << result.error().full_text();
   EXPECT_TRUE(leftovers().empty());
@@ -275,7 +300,8 @@ TEST_F(FallbackTest, CorruptFileOfAKnownFormatReportsTheDecoderMessage) {
   result = open_image(dir_.file("lossless.jpg"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().full_text(),
-            kPrefix + "Unsupported JPEG variant: Unsupported JPEG process: SOF type 0xc3");
+            kPrefix + dir_.file("lossless.jpg") +
+                ": Unsupported JPEG variant: Unsupported JPEG process: SOF type 0xc3");
   EXPECT_TRUE(leftovers().empty());
 }
 

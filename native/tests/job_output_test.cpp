@@ -94,7 +94,7 @@ TEST(JobOutput, FailuresLeaveNoOutputAndNoTemporaryFile) {
     std::string error;
   } cases[] = {
       {"unreadable source", dir.file("missing.png"), "new/out.png", "png", "",
-       "Formato immagine non supportato: "},
+       "Impossibile leggere " + dir.file("missing.png") + ": "},
       {"missing table", dir.file("in.png"), "new/out.png", "png", dir.file("none.cube"),
        "Impossibile leggere " + dir.file("none.cube")},
       {"invalid table", dir.file("in.png"), "new/out.png", "png", dir.file("bad.cube"),

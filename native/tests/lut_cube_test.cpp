@@ -58,6 +58,15 @@ TEST(LutParse, SizeLinesAndValueCounts) {
       {entries + "LUT_3D_SIZE 2", "", 2},                        // size after data, no last LF
       {"LUT_3D_SIZE 5\n" + entries + "LUT_3D_SIZE 2\n", "", 2},  // the last size line counts
       {"LUT_3D_SIZE 2\n" + entries + "1 2 3\n", "File .cube non valido", 0},
+      // The last size line counts for every data line, also those past an earlier size.
+      {"LUT_3D_SIZE 2\n" + entries + entries + entries + "1 2 3\n1 2 3\n1 2 3\nLUT_3D_SIZE 3\n", "",
+       3},
+      // A keyword line's refusal after lines beyond the table is still the one given.
+      {"LUT_3D_SIZE 2\n" + entries + "1 2 3\nLUT_1D_SIZE 4\n", "Le LUT 1D non sono supportate", 0},
+      {"LUT_3D_SIZE 2\n" + entries + "1 2 3\nLUT_3D_SIZE x\n",
+       "LUT_3D_SIZE non valido: carattere non numerico", 0},
+      // 256 entries a side is the format's most; a larger size is refused before any data line.
+      {"LUT_3D_SIZE 257\n" + entries, "File .cube non valido", 0},
       {"LUT_3D_SIZE 2\n" + entries.substr(0, entries.rfind('\n', entries.size() - 2) + 1),
        "File .cube non valido", 0},
       {"LUT_3D_SIZE 1\n0 0 0\n", "File .cube non valido", 0},
@@ -284,6 +293,33 @@ TEST(LutLoad, PeakMemoryOfAOneLineFileIsNearTheFile) {
   EXPECT_LT(run.peak_growth_kib, file_kib * 3 / 2 + 256) << "file " << file_kib << " KiB";
   std::cout << "[ measured ] " << file_kib << " KiB file on one line: peak " << run.peak_growth_kib
             << " KiB\n";
+}
+
+// Entries are stored only up to the table's size, and the first data line beyond it ends the
+// reading: a small table followed by megabytes of lines costs the file alone (it cost the file
+// and four times more, and every line was read, before the refusal).
+TEST(LutLoad, LinesBeyondTheTableAreRefusedWithoutBeingKept) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and red zones dwarf what is measured";
+#endif
+  morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
+  const std::string path = folder.file("oltre.cube");
+  std::string text = "LUT_3D_SIZE 2\n" + eight_entries();
+  text.reserve((std::size_t{16} << 20) + 16);
+  while (text.size() < (std::size_t{16} << 20)) text += "0 0 0\n";
+  std::ofstream(path) << text;
+  const long file_kib = static_cast<long>(text.size() / 1024);
+  text = std::string();
+
+  const auto run = morfanto::test::run_measuring_memory([&] {
+    auto lut = Lut::load(path);
+    return lut ? std::to_string(lut->size) : lut.error().full_text();
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.report, "File .cube non valido");
+  EXPECT_LT(run.peak_growth_kib, file_kib * 21 / 20 + 256) << "file " << file_kib << " KiB";
+  std::cout << "[ measured ] " << file_kib << " KiB file of extra lines: peak "
+            << run.peak_growth_kib << " KiB, " << run.seconds << " s\n";
 }
 
 }  // namespace

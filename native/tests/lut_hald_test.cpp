@@ -131,7 +131,7 @@ TEST_F(LutHald, ReadsEightBitImagesAndRefusesWrongSizes) {
   EXPECT_TRUE(hald_read(file("manca.png"))
                   .error()
                   .full_text()
-                  .starts_with("Formato immagine non supportato: "));
+                  .starts_with("Impossibile leggere " + file("manca.png") + ": "));
 }
 
 // A failed write leaves neither a partial image under the chosen name nor a temporary file, and

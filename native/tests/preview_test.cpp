@@ -83,12 +83,21 @@ TEST(Thumbnail, UprightAndTransparencyOnWhite) {
   for (const int sample : rgba_at(jpeg_pixels(clear.value(), dir), 3, 3)) EXPECT_GE(sample, 250);
 }
 
-TEST(Thumbnail, UndecodableSourceGivesTheDecoderError) {
+TEST(Thumbnail, SourceFailuresNameTheFileAndTheCause) {
   TempDir dir;
-  auto missing = thumbnail(dir.file("missing.png"), 640);
-  ASSERT_FALSE(missing.ok());
-  EXPECT_TRUE(missing.error().full_text().starts_with("Formato immagine non supportato: "))
-      << missing.error().full_text();
+  std::ofstream(dir.file("notes.png")) << "not an image\n";
+  const struct {
+    std::string path, error;
+  } cases[] = {
+      {dir.file("missing.png"), "Impossibile leggere " + dir.file("missing.png") +
+                                    ": No such file or directory (os error 2)"},
+      {dir.file("notes.png"), "Immagine danneggiata: " + dir.file("notes.png") + ": "},
+  };
+  for (const auto& c : cases) {
+    auto thumb = thumbnail(c.path, 640);
+    ASSERT_FALSE(thumb.ok());
+    EXPECT_TRUE(thumb.error().full_text().starts_with(c.error)) << thumb.error().full_text();
+  }
 }
 
 TEST(LutPreview, BeforeAndAfterTheTableAtTheSameSize) {
@@ -122,7 +131,7 @@ TEST(LutPreview, FailuresNameTheirCause) {
       {dir.file("sample.png"), dir.file("bad.cube"), "File .cube non valido"},
       {dir.file("sample.png"), dir.file("none.cube"),
        "Impossibile leggere " + dir.file("none.cube")},
-      {dir.file("none.png"), dir.file("bad.cube"), "Formato immagine non supportato: "},
+      {dir.file("none.png"), dir.file("bad.cube"), "Impossibile leggere " + dir.file("none.png")},
   };
   for (const auto& c : cases) {
     auto preview = lut_preview(c.image, c.cube, 900);

@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
 
   auto loaded = load_page(request->image_path);
   if (const auto* failure = std::get_if<LoadFailure>(&loaded)) {
-    fail(*failure == LoadFailure::CannotOpen ? "Impossibile aprire l'immagine"
-                                             : "Impossibile leggere l'immagine");
+    // A job reads many images: the line names the one that failed, and why.
+    const bool opening = failure->kind == LoadFailure::Kind::CannotOpen;
+    fail(one_line((opening ? "Impossibile aprire l'immagine " : "Impossibile leggere l'immagine ") +
+                  request->image_path + ": " + failure->reason));
   }
   const PixPtr page = std::move(std::get<PixPtr>(loaded));
 

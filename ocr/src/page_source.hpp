@@ -9,9 +9,13 @@
 
 namespace morfanto::ocr {
 
-enum class LoadFailure {
-  CannotOpen,  // no readable file at the path
-  CannotRead,  // a file, but no image could be decoded from it
+struct LoadFailure {
+  enum class Kind {
+    CannotOpen,  // no readable file at the path
+    CannotRead,  // a file, but no image could be decoded from it
+  };
+  Kind kind;
+  std::string reason;  // the system's error text, or the decoder's
 };
 
 std::variant<PixPtr, LoadFailure> load_page(const std::string& path);

@@ -1,6 +1,8 @@
 // The built morfanto-ocr, run as a child process on images drawn at test time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,16 +48,41 @@ TEST_F(Tool, WithoutArgumentsPrintsTheUsage) {
   expect_failure(ocr({}), "Uso: morfanto-ocr <immagine> [lingue]");
 }
 
+// A job reads many images: the one line names the image and the cause.
 TEST_F(Tool, FileThatCannotBeOpened) {
-  expect_failure(ocr({scratch.file("missing.png")}), "Impossibile aprire l'immagine");
-  expect_failure(ocr({scratch.path(), "it-IT"}), "Impossibile aprire l'immagine");
+  const std::string opening = "Impossibile aprire l'immagine ";
+  expect_failure(
+      ocr({scratch.file("missing.png")}),
+      opening + scratch.file("missing.png") + ": No such file or directory (os error 2)");
+  expect_failure(ocr({scratch.path(), "it-IT"}),
+                 opening + scratch.path() + ": è una cartella, non un file");
+  // A FIFO would keep a reader that opened it waiting for a writer.
+  ASSERT_EQ(::mkfifo(scratch.file("fifo.png").c_str(), 0600), 0);
+  expect_failure(ocr({scratch.file("fifo.png")}),
+                 opening + scratch.file("fifo.png") + ": non è un file regolare");
 }
 
 TEST_F(Tool, FileThatIsNoImage) {
+  const std::string reading = "Impossibile leggere l'immagine ";
+  const std::string cut = page("cut.png", "300x100", {{"+10+60", "Taglio"}});
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
   std::ofstream(scratch.file("notes.png")) << "not an image\n";
-  expect_failure(ocr({scratch.file("notes.png")}), "Impossibile leggere l'immagine");
   std::ofstream(scratch.file("empty.jpg")).close();
-  expect_failure(ocr({scratch.file("empty.jpg")}), "Impossibile leggere l'immagine");
+  std::ofstream(scratch.file("notes.xyz")) << "not an image\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {cut, ": Format error decoding PNG: "},
+      {scratch.file("notes.png"), ": Format error decoding PNG: "},
+      {scratch.file("empty.jpg"), ": Format error decoding JPEG: "},
+      {scratch.file("notes.xyz"), ": The image format could not be determined"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    const Finished finished = ocr({path});
+    EXPECT_EQ(finished.exit_status, 1);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_TRUE(finished.err.starts_with(reading + path + reason)) << finished.err;
+    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << finished.err;
+  }
 }
 
 TEST_F(Tool, RecognitionFailureIsOneLineWithoutLibraryMessages) {

@@ -187,6 +187,7 @@ TEST(ImageCommands, ErrorsAreTheLibrarysJoinedWithColons) {
   // A FIFO would block a reader that opened it, and /dev/zero never ends: both are refused
   // before reading, so the calls answer at once (the driver's time-out ends the test otherwise).
   ASSERT_EQ(::mkfifo((folder / "fifo.cube").c_str(), 0600), 0);
+  std::ofstream(folder / "vuota.xyz").close();  // no format, and nothing a converter reads
   // Above the largest table, as a sparse file that costs no disk.
   std::ofstream(folder / "enorme.cube").close();
   fs::resize_file(folder / "enorme.cube", (std::uintmax_t{768} << 20) + 1);
@@ -216,14 +217,26 @@ TEST(ImageCommands, ErrorsAreTheLibrarysJoinedWithColons) {
        "Impossibile leggere " + (folder / "enorme.cube") + ": file troppo grande (più di 768 MiB)"},
       {"image_thumb",
        {{"path", folder / "tagliata.jpg"}, {"width", 10}},
-       "Immagine danneggiata: Format error decoding JPEG: Invalid JPEG file structure: missing SOS "
-       "marker"},
+       "Immagine danneggiata: " + (folder / "tagliata.jpg") +
+           ": Format error decoding JPEG: Invalid JPEG file structure: missing SOS marker"},
       {"image_process", job({{"input", folder / "rovinata.jpg"}}),
-       "Immagine danneggiata: Format error decoding JPEG: Bogus Huffman table definition"},
+       "Immagine danneggiata: " + (folder / "rovinata.jpg") +
+           ": Format error decoding JPEG: Bogus Huffman table definition"},
       {"image_process", job({{"format", "heic"}}), "Formato di uscita non supportato: heic"},
       {"image_thumb",
        {{"path", folder / "manca.jpg"}, {"width", 10}},
-       "Formato immagine non supportato: " + not_found},
+       "Impossibile leggere " + (folder / "manca.jpg") + ": " + not_found},
+      {"lut_preview",
+       {{"image", folder / "manca.jpg"}, {"cube", folder / "fifo.cube"}, {"width", 10}},
+       "Impossibile leggere " + (folder / "manca.jpg") + ": " + not_found},
+      {"image_process", job({{"input", folder / "fifo.cube"}}),
+       "Impossibile leggere " + (folder / "fifo.cube") + ": non è un file regolare"},
+      {"image_thumb",
+       {{"path", folder.path().string()}, {"width", 10}},
+       "Impossibile leggere " + folder.path().string() + ": è una cartella, non un file"},
+      {"image_process", job({{"input", folder / "vuota.xyz"}}),
+       "Formato immagine non supportato: " + (folder / "vuota.xyz") +
+           ": The image format could not be determined"},
       {"lut_preview",
        {{"image", folder / "foto.jpg"}, {"cube", folder / "foto.jpg"}, {"width", 10}},
        "Impossibile leggere " + (folder / "foto.jpg") + ": stream did not contain valid UTF-8"},

@@ -178,7 +178,7 @@ TEST(ImageJobDecoding, EveryFieldAbsentNullAndWrong) {
     const std::string error = error_of(driver.call("image_process", {{"job", job}}));
     if (c.text.empty()) {
       // Decoded: the job ran and failed on its source.
-      EXPECT_TRUE(error.starts_with("Formato immagine non supportato: "))
+      EXPECT_TRUE(error.starts_with("Impossibile leggere ") && error.ends_with(" (os error 2)"))
           << c.name << ": " << error;
     } else {
       EXPECT_EQ(error, kRefused + c.text) << c.name;

@@ -98,7 +98,9 @@ TEST(LibraryCommands, HaldErrorsAndArguments) {
        {{"path", folder / "hald.xyz"}},
        "Impossibile salvare l'immagine HALD: The file extension of \"hald.xyz\" names no image "
        "format that can be written"},
-      {"hald_read", {{"path", folder / "manca.png"}}, "Formato immagine non supportato: "},
+      {"hald_read",
+       {{"path", folder / "manca.png"}},
+       "Impossibile leggere " + (folder / "manca.png")},
       {"hald_read", Json::object(), "Il comando hald_read manca dell'argomento `path`"},
       {"hald_identity", {{"path", 8}}, "Argomento `path` del comando hald_identity non valido"},
   };

@@ -1,9 +1,12 @@
 // The transcribe command through the real dispatcher (morfanto-driver): the real whisper-cli with
 // a generated model, and a stand-in whisper-cli for the ways the tool can fail.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,6 +149,90 @@ TEST(TranscribeCommand, AFailedConversionEndsWithFfmpegsErrorAndLeavesNoFolder) 
   EXPECT_TRUE(t.work_folders().empty());
 }
 
+std::string last_line(const std::string& text) { return text.substr(text.rfind('\n') + 1); }
+
+// A driver whose files may not grow past `bytes`: a write beyond fails with EFBIG ("File too
+// large"), as on a full disk, instead of raising SIGXFSZ. Its children inherit both.
+// `program` runs another copy of the driver.
+std::unique_ptr<DriverClient> driver_with_file_limit(Transcription& t, rlim_t bytes,
+                                                     const std::string& program = "") {
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &saved);
+  auto driver = std::make_unique<DriverClient>(t.environment, program);
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  t.place_model(*driver, "tiny");  // written by the test, before the limit
+  const rlimit limit{bytes, bytes};
+  if (::prlimit(driver->pid(), RLIMIT_FSIZE, &limit, nullptr) != 0)
+    throw std::runtime_error("prlimit failed");
+  return driver;
+}
+
+// The temporary folder fills up while ffmpeg writes the 16 kHz WAV (1,120,078 bytes for 35 s):
+// midway ffmpeg fails; in its last buffered write, at the trailer, ffmpeg 5.1 only logs the
+// failure and ends with status 0, and whisper-cli would transcribe the cut file. Either way the
+// job ends with ffmpeg's cause on its last line and leaves no folder.
+TEST(TranscribeCommand, AFullTemporaryFolderEndsTheJobWithTheCause) {
+  for (const rlim_t limit : {rlim_t{1'100'000}, rlim_t{300'000}}) {
+    SCOPED_TRACE(limit);
+    Transcription t(35);
+    auto driver = driver_with_file_limit(t, limit);
+    const Json answer = driver->call("transcribe", transcribe_args("tr-full", t.sound, "tiny"),
+                                     std::chrono::minutes(5));
+    const std::string error = error_of(answer);
+    ASSERT_FALSE(error.empty()) << answer.dump().substr(0, 200);
+    EXPECT_NE(last_line(error).find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Risultato di whisper"), std::string::npos) << error;
+    EXPECT_TRUE(t.work_folders().empty());
+  }
+}
+
+// whisper-cli says what went wrong on its error stream and ends with status 0 without a result:
+// its own line is the one shown, after the missing result.
+TEST(TranscribeCommand, WhisperCliLinesNameWhyTheResultIsMissing) {
+  Transcription t;
+  DriverClient driver(t.environment);
+  t.place_model(driver, "tiny");
+  const std::string error = error_of(driver.call(
+      "transcribe", transcribe_args("tr-lang", t.sound, "tiny", "xx"), std::chrono::minutes(5)));
+  EXPECT_TRUE(error.starts_with("Risultato di whisper non trovato: ")) << error;
+  EXPECT_EQ(last_line(error), "error: unknown language 'xx'");
+  EXPECT_TRUE(t.work_folders().empty());
+}
+
+// A model file damaged after it was placed: the real whisper-cli refuses it, and the text names
+// the file, the loader's reason and the way to get a whole one.
+TEST(TranscribeCommand, ADamagedModelIsNamedWithTheLoadersReason) {
+  Transcription t;
+  DriverClient driver(t.environment);
+  const std::string model = t.place_model(driver, "tiny");
+  const std::string whole = read_file(model);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // the start of the loader's text
+  } cases[] = {
+      {"cut within the weights", whole.substr(0, whole.size() / 2),
+       "not all tensors loaded from model file - expected "},
+      {"cut before the weights", whole.substr(0, 2000), "no tensors loaded from model file"},
+      {"not a model", std::string(5000, 'x'), "invalid model data (bad magic)"},
+      {"one byte", "g", "invalid model data (bad magic)"},
+  };
+  const std::string head = "Il file del modello " + model + " è danneggiato o incompleto (";
+  const std::string advice =
+      "): eliminalo, e alla prossima trascrizione il modello sarà scaricato di nuovo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(model, c.bytes);
+    const std::string error = error_of(driver.call(
+        "transcribe", transcribe_args("tr-model", t.sound, "tiny"), std::chrono::minutes(5)));
+    EXPECT_TRUE(error.starts_with(head + c.reason)) << error;
+    EXPECT_TRUE(error.ends_with(advice)) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_TRUE(t.work_folders().empty());
+  }
+}
+
 // A copy of the driver with a stand-in whisper-cli beside it. The stand-in records its arguments
 // in "whisper-cli.args", finds its output base after "-of", then runs `behaviour`.
 struct StandIn {
@@ -213,8 +300,14 @@ TEST(TranscribeCommand, EachFailureOfTheToolBecomesTheErrorTextAndLeavesNoFolder
        false},
       {"success without a result file", "exit 0",
        "Risultato di whisper non trovato: No such file or directory (os error 2)", true},
-      {"a result that is not JSON", "printf '{\"transcription\": [' > \"$out.json\"", "parse error",
-       false},
+      // whisper-cli 1.9.1's words when its result cannot be created; it still ends with 0.
+      {"a result that cannot be written",
+       "echo \"open: failed to open '/pieno/risultato.json' for writing\" >&2\nexit 0",
+       "Risultato di whisper non trovato: No such file or directory (os error 2)\n"
+       "open: failed to open '/pieno/risultato.json' for writing",
+       true},
+      {"a result that is not JSON", "printf '{\"transcription\": [' > \"$out.json\"",
+       "Risultato di whisper non valido: [json.exception.parse_error.101] parse error", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +322,23 @@ TEST(TranscribeCommand, EachFailureOfTheToolBecomesTheErrorTextAndLeavesNoFolder
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_TRUE(s.t.work_folders().empty());
   }
+}
+
+// whisper-cli does not check the writes of its result: one stopped by the file size limit (as by
+// a full disk) leaves a cut result, and the job names what stopped it.
+TEST(TranscribeCommand, AResultCutByAFullDiskNamesTheCause) {
+  StandIn s(
+      "printf '{\"transcription\": [' > \"$out.json\"\n"
+      "i=0; while [ $i -lt 20000 ]; do printf '{\"text\": \"ciao\"},'; i=$((i+1)); done "
+      ">> \"$out.json\" 2>/dev/null\n"
+      "printf ']}' >> \"$out.json\"\nexit 0");
+  // The 3-second WAV (96 KB) fits; the result (340 KB) does not.
+  auto driver = driver_with_file_limit(s.t, 200'000, s.bin + "/morfanto-driver");
+  const std::string error =
+      error_of(driver->call("transcribe", transcribe_args("tr-cut", s.t.sound, "tiny")));
+  EXPECT_TRUE(error.starts_with("Risultato di whisper non valido: ")) << error;
+  EXPECT_EQ(last_line(error), std::string(std::strerror(EFBIG)) + " (os error 27)");
+  EXPECT_TRUE(s.t.work_folders().empty());
 }
 
 TEST(TranscribeCommand, StopDuringTheTranscriptionKillsTheToolAndCleansUp) {

@@ -205,6 +205,28 @@ TEST(ModelDownload, AModelThatIsPresentIsUsedWithoutARequest) {
   EXPECT_TRUE(d.messages.sent().empty());
 }
 
+// An empty file is no model (a copy that failed): it is replaced by a download, which is kept
+// only once whole.
+TEST(ModelDownload, AnEmptyModelFileIsDownloadedAgain) {
+  Download d;
+  test::write_file(d.model_file("tiny"), "");
+  d.server.serve("/resolve/main/ggml-tiny.bin", HttpResponse(200, "pesi"));
+  const auto result = d.run("tiny", "dl-empty");
+  ASSERT_TRUE(result.ok()) << error_text_of(result);
+  EXPECT_EQ(d.server.requests("/resolve/main/ggml-tiny.bin"), 1);
+  EXPECT_EQ(read_file(d.model_file("tiny")), "pesi");
+}
+
+TEST(ModelDownload, AnEmptyBodyIsNoModel) {
+  Download d;
+  d.server.serve("/resolve/main/ggml-tiny.bin", HttpResponse(200, ""));
+  EXPECT_EQ(
+      error_text_of(d.run("tiny", "dl-nothing")),
+      "Download del modello non riuscito: il server ha inviato un file vuoto" + by_hand(d, "tiny"));
+  EXPECT_FALSE(has_entry(d.model_file("tiny")));
+  EXPECT_FALSE(has_entry(d.model_file("tiny") + ".part"));
+}
+
 TEST(ModelDownload, ANameThatIsNotAPlainFileNameFailsBeforeAnyRequest) {
   Download d;
   for (const std::string model : {"", ".", "..", ".nascosto", "../../fuori", "a/b", "a b",

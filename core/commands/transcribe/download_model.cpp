@@ -17,9 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool exists(const std::string& path) {
+// An empty file is no model (a copy that failed, a download of nothing): it is downloaded again.
+// Any other file is used as it is, so that a model put there by hand is never replaced.
+bool present(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
 // One lock per model file, so that two jobs needing the same missing model don't both write its
@@ -40,14 +42,14 @@ Result<std::string> download_model_into(const std::string& folder, std::string_v
                                         Channel& progress) {
   if (Status name = check_model_name(model); !name) return std::move(name).error();
   const std::string target = join_path(folder, "ggml-" + model + ".bin");
-  if (exists(target)) return target;
+  if (present(target)) return target;
 
   // Waiting for another job's download, this job can still be stopped.
   const std::shared_ptr<std::timed_mutex> lock = lock_for(target);
   std::unique_lock held(*lock, std::defer_lock);
   while (!held.try_lock_for(100ms))
     if (procs::is_cancelled(id)) return Error("Annullato");
-  if (exists(target)) return target;  // the download we waited for succeeded
+  if (present(target)) return target;  // the download we waited for succeeded
 
   ModelTransfer transfer;
   transfer.address = std::string(base_address) + "/ggml-" + model + ".bin";

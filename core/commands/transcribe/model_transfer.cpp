@@ -199,7 +199,8 @@ static std::optional<std::string> transfer_failure(const ModelTransfer& transfer
     discard_part();
     return failed_download(transfer, code, detail);
   }
-  if (d.fd < 0 && !d.open_file()) return d.file_error;  // an empty body
+  // An empty body is no model; as a file it would only fail the transcription.
+  if (d.fd < 0) return failed_download(transfer, CURLE_OK, "il server ha inviato un file vuoto");
   if (std::optional<std::string> error = d.close_file()) return error;
   if (std::rename(transfer.part.c_str(), transfer.target.c_str()) != 0)
     return system_error_text(errno);

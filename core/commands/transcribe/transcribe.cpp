@@ -5,14 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "commands/files/temp_dir.hpp"
 #include "common/whole_file.hpp"
+#include "converted_audio.hpp"
 #include "model_download.hpp"
+#include "procs/error_tail.hpp"
+#include "procs/unfinished_output.hpp"
 #include "progress.hpp"
 #include "read_transcript.hpp"
 #include "transcribe_commands.hpp"
+#include "whisper_messages.hpp"
 #include "whisper_progress.hpp"
+#include "write_limits.hpp"
 
 namespace morfanto::commands::transcribe {
 namespace {
@@ -72,31 +78,47 @@ CommandResult transcribe(const procs::JobId& id, const std::string& path, const 
   procs::RunRequest convert;
   convert.id = id;
   convert.program = procs::sidecar("ffmpeg");
-  convert.args = {"-hide_banner", "-loglevel", "warning", "-y",        "-nostdin",
-                  "-i",           path,        "-vn",     "-ac",       "1",
-                  "-ar",          "16000",     "-c:a",    "pcm_s16le", wav};
-  if (procs::RunOutcome converted = procs::run(convert); !converted)
-    return std::move(converted).error();
+  convert.args = {"-hide_banner", "-loglevel", "level+warning", "-y",        "-nostdin",
+                  "-i",           path,        "-vn",           "-ac",       "1",
+                  "-ar",          "16000",     "-c:a",          "pcm_s16le", wav};
+  procs::RunOutcome converted = procs::run(convert);
+  if (!converted) return std::move(converted).error();
+  // A WAV cut short must fail here, with ffmpeg's cause: whisper would transcribe what there is.
+  if (const std::string& tail = converted.value().error_tail; procs::output_left_unfinished(tail))
+    return Error(procs::failure_text(tail, convert.program));
+  if (Status whole = check_converted_wav(wav); !whole) return Error(whole.error().full_text());
 
   procs::RunRequest recognise;
   recognise.id = id;
   recognise.program = procs::sidecar("whisper-cli");
   recognise.args = {"-m", model_path.value(), "-f",  wav,   "-l",        language,
                     "-t", thread_count(),     "-oj", "-of", output_base, "-pp"};
-  recognise.on_error_segment = [&progress](const std::string& line) {
+  WhisperMessages messages;
+  recognise.on_error_segment = [&progress, &messages](const std::string& line) {
     whisper_progress(progress, line);
+    messages.observe(line);
   };
-  if (procs::RunOutcome recognised = procs::run(recognise); !recognised)
-    return std::move(recognised).error();
+  if (procs::RunOutcome recognised = procs::run(recognise); !recognised) {
+    if (procs::is_cancelled(id)) return std::move(recognised).error();
+    return Error(whisper_failure_text(messages, model_path.value(), recognised.error().message()));
+  }
 
+  const std::string result_path = output_base + ".json";
   std::string result;
-  const Status read = read_whole_file(output_base + ".json", result);
+  const Status read = read_whole_file(result_path, result);
+  std::optional<Result<std::vector<TranscriptSegment>>> segments;
+  if (read) segments = read_result(result);
+  // whisper-cli does not check its writes: what stopped them is looked for before the folder goes.
+  const std::optional<std::string> stopped =
+      read && segments->ok() ? std::nullopt : write_stopped_by(result_path);
   removal.remove_now();
-  if (!read) return Error("Risultato di whisper non trovato: " + read.error().message());
-
-  auto segments = read_result(result);
-  if (!segments) return std::move(segments).error();
-  return segments_json(segments.value());
+  if (!read)
+    return Error(missing_result_text(
+        messages, "Risultato di whisper non trovato: " + read.error().message(), stopped));
+  if (!segments->ok())
+    return Error(missing_result_text(
+        messages, "Risultato di whisper non valido: " + segments->error().message(), stopped));
+  return segments_json(segments->value());
 }
 
 }  // namespace

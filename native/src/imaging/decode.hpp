@@ -9,7 +9,10 @@
 namespace morfanto::native::imaging {
 
 // Decodes a file, turned upright by its recorded orientation, with its ICC profile; formats this
-// build cannot decode go through an outside converter to a temporary PNG.
+// build cannot decode go through an outside converter to a temporary PNG. A failure's message
+// names the path and what went wrong ("Impossibile leggere <path>" for a file that cannot be
+// opened or read, "Immagine danneggiata: <path>", "Formato immagine non supportato: <path>");
+// its causes give the system's or the decoder's reason.
 Result<DecodedImage> open_image(const std::string& path);
 
 // The decoding step alone, without the outside converter.

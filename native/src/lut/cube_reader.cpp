@@ -12,12 +12,15 @@ namespace {
 
 constexpr std::string_view kSizeKeyword = "LUT_3D_SIZE";
 
-// The largest ".cube" file read, so that a wrong path cannot exhaust memory. The biggest tables in
-// use have 256 entries per axis (the most the format's makers allow, and what a HALD image of
-// level 16 holds): 16,777,216 data lines. Three numbers in the longest form writers use (up to 14
-// characters, such as -0.12345678901 or -1.234567e-005), two blanks and CR LF make 46 bytes; 48 a
-// line leaves room for the title and comments, since real lines are shorter. 768 MiB in all.
-constexpr std::uint64_t kLargestCubeFile = std::uint64_t{256} * 256 * 256 * 48;
+// The most entries per axis: the format's own limit, and what a HALD image of level 16 holds.
+constexpr std::uint64_t kLargestSize = 256;
+
+// The largest ".cube" file read, so that a wrong path cannot exhaust memory. The biggest tables
+// have kLargestSize entries per axis: 16,777,216 data lines. Three numbers in the longest form
+// writers use (up to 14 characters, such as -0.12345678901 or -1.234567e-005), two blanks and CR
+// LF make 46 bytes; 48 a line leaves room for the title and comments, since real lines are
+// shorter. 768 MiB in all.
+constexpr std::uint64_t kLargestCubeFile = kLargestSize * kLargestSize * kLargestSize * 48;
 
 // The value of a size line: an optional "+", then one or more digits, fitting in 64 bits.
 Result<std::uint64_t> size_value(std::string_view text) {
@@ -34,53 +37,94 @@ Result<std::uint64_t> size_value(std::string_view text) {
   return value;
 }
 
-// size³ × 3, or nothing when it does not fit in 64 bits.
-bool expected_values(std::uint64_t size, std::uint64_t& count) {
-  return !__builtin_mul_overflow(size, size, &count) &&
-         !__builtin_mul_overflow(count, size, &count) &&
-         !__builtin_mul_overflow(count, std::uint64_t{3}, &count);
-}
-
 // Data lines hold at least "0 0 0" and an end of line: what `remaining` text can add at most.
 std::uint64_t most_values_in(std::size_t remaining) { return (remaining / 6 + 1) * 3; }
 
+enum class LineKind { Skipped, Size, OneDimensional, Data };
+
+// The next line of the text, removed from it: up to a LF, a CR before the LF dropped.
+std::string_view next_line(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+LineKind kind_of(std::string_view trimmed) {
+  if (trimmed.empty() || trimmed.front() == '#' || trimmed.starts_with("TITLE") ||
+      trimmed.starts_with("DOMAIN"))
+    return LineKind::Skipped;
+  if (trimmed.starts_with(kSizeKeyword)) return LineKind::Size;
+  if (trimmed.starts_with("LUT_1D_SIZE")) return LineKind::OneDimensional;
+  return LineKind::Data;
+}
+
+// Calls `take(kind, line)` for every line of the text, trimmed; stops early when `take` returns
+// false.
+template <typename Take>
+void for_each_line(std::string_view text, Take take) {
+  while (!text.empty()) {
+    const std::string_view line = trim_white_space(next_line(text));
+    if (!take(kind_of(line), line)) return;
+  }
+}
+
+// Whether a line can be a size line once trimmed. Both keywords start with "L", and trimming
+// removes only white space, which is an ASCII control or blank or starts with a byte above
+// 0x7F: every other line is passed over at the cost of finding its end.
+bool may_be_keyword(std::string_view line) {
+  if (line.empty()) return false;
+  const auto first = static_cast<unsigned char>(line.front());
+  return first == 'L' || first <= ' ' || first >= 0x80;
+}
+
+// The size the text declares (its last size line counts), or the first keyword line's refusal.
+// Data lines never fail, so this is the outcome a reading of the text in one pass would reach.
+Result<std::uint64_t> declared_size(std::string_view text) {
+  std::uint64_t size = 0;
+  while (!text.empty()) {
+    const std::string_view raw = next_line(text);
+    if (!may_be_keyword(raw)) continue;
+    const std::string_view line = trim_white_space(raw);
+    const LineKind kind = kind_of(line);
+    if (kind == LineKind::OneDimensional) return Error("Le LUT 1D non sono supportate");
+    if (kind != LineKind::Size) continue;
+    auto value = size_value(trim_white_space(line.substr(kSizeKeyword.size())));
+    if (!value) return std::move(value).error().context("LUT_3D_SIZE non valido");
+    size = value.value();
+  }
+  return size;
+}
+
 }  // namespace
 
+// Two passes: the size first, so that entries are stored only up to the table's size and a line
+// beyond it ends the reading at once, whatever the file holds after it.
 Result<Lut> Lut::parse(std::string_view text) {
+  auto declared = declared_size(text);
+  if (!declared) return std::move(declared).error();
   Lut lut;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_white_space(line);
-
-    if (line.empty() || line.front() == '#' || line.starts_with("TITLE") ||
-        line.starts_with("DOMAIN")) {
-      continue;
-    }
-    if (line.starts_with(kSizeKeyword)) {
-      auto size = size_value(trim_white_space(line.substr(kSizeKeyword.size())));
-      if (!size) return std::move(size).error().context("LUT_3D_SIZE non valido");
-      lut.size = size.value();
-      // One allocation for the whole table when the size comes first, never more than the rest
-      // of the text can fill.
-      std::uint64_t count = 0;
-      if (expected_values(lut.size, count)) {
-        lut.data.reserve(static_cast<std::size_t>(
-            std::min(count, lut.data.size() + most_values_in(text.size()))));
-      }
-      continue;
-    }
-    if (line.starts_with("LUT_1D_SIZE")) return Error("Le LUT 1D non sono supportate");
-    const std::vector<float> numbers = cube_numbers(line, 3);
-    if (numbers.size() == 3) lut.data.insert(lut.data.end(), numbers.begin(), numbers.end());
-  }
+  lut.size = declared.value();
   // A size below 2 has no cell to interpolate in.
-  std::uint64_t count = 0;
-  if (lut.size < 2 || !expected_values(lut.size, count) || count != lut.data.size()) {
-    return Error("File .cube non valido");
-  }
+  if (lut.size < 2 || lut.size > kLargestSize) return Error("File .cube non valido");
+  const std::uint64_t count = lut.size * lut.size * lut.size * 3;
+  // One allocation for the whole table, never more than the text can fill.
+  lut.data.reserve(static_cast<std::size_t>(std::min(count, most_values_in(text.size()))));
+
+  bool too_many = false;
+  for_each_line(text, [&](LineKind kind, std::string_view line) {
+    if (kind != LineKind::Data) return true;
+    const std::vector<float> numbers = cube_numbers(line, 3);
+    if (numbers.size() < 3) return true;
+    if (lut.data.size() == count) {
+      too_many = true;
+      return false;
+    }
+    lut.data.insert(lut.data.end(), numbers.begin(), numbers.end());
+    return true;
+  });
+  if (too_many || lut.data.size() != count) return Error("File .cube non valido");
   return lut;
 }
 

@@ -23,7 +23,8 @@ struct Lut {
 
   // Reads the file as UTF-8 text and parses it.
   static Result<Lut> load(const std::string& path);
-  // The table a ".cube" text describes; a pure function of the text.
+  // The table a ".cube" text describes, of 2 to 256 entries per axis; a pure function of the text.
+  // Data lines beyond the table's size make the text invalid.
   static Result<Lut> parse(std::string_view text);
 
   // True when the table can be looked up: at least 2 entries per axis and size³ × 3 values.

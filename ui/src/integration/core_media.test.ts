@@ -54,6 +54,20 @@ describe.skipIf(!driverBuilt)('media through the real core', { timeout: 180_000 
     expect(info.duration).toBeUndefined();
   });
 
+  it('probes a file whose tags hold megabytes into its facts and the tags it shows', async () => {
+    // Each 0x01 byte is six characters of the prober's JSON: 12 MB for this tag, past the core's
+    // bound, so the file is probed again for what the interface reads.
+    const tags = join(folder, 'tags.txt');
+    writeFileSync(tags, `;FFMETADATA1\ntitle=Prova\nnote=${'\x01'.repeat(2 << 20)}\n`, 'latin1');
+    const path = join(folder, 'etichette.mkv');
+    ffmpeg('-f', 'lavfi', '-i', 'sine=duration=1', '-i', tags, '-map', '0', '-map_metadata', '1', '-c:a', 'flac', path);
+    const info = await probeFile(bridge, path);
+    expect(info.error).toBeUndefined();
+    expect(info).toMatchObject({ kind: 'audio', formatName: 'Matroska / WebM', duration: 1 });
+    expect(info.streams).toMatchObject([{ index: 0, type: 'audio', codec: 'flac', sampleRate: 44100 }]);
+    expect(info.tags).toEqual({ title: 'Prova' });
+  });
+
   it('reports a file ffmpeg cannot read with the prober text', async () => {
     const path = join(folder, 'finto.mp4');
     writeFileSync(path, 'non è un video');

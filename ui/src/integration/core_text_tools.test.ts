@@ -67,7 +67,7 @@ describe.skipIf(!driverBuilt)('text tools through the real core', { timeout: 300
     await expect(
       recognizeImages(bridge, { files: [good, join(folder, 'manca.png')], languages: [], outputDir: out },
         recordingContext().context),
-    ).rejects.toThrow(/.+/);
+    ).rejects.toThrow(`Impossibile aprire l'immagine ${join(folder, 'manca.png')}: No such file or directory (os error 2)`);
     expect(readdirSync(out)).toEqual(['buona.txt']);
     expect(readFileSync(join(out, 'buona.txt'), 'utf8')).toBe('Ciao\n');
   });

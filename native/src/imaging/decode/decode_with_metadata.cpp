@@ -49,13 +49,14 @@ Result<decode::DecoderOutput> run_decoder(decode::ImageFormat format, const deco
 
 Result<DecodedImage> decode_with_metadata(const std::string& path) {
   auto file = decode::open_input(path);
-  if (!file) return std::move(file).error();
+  if (!file) return decode::unreadable_file_error(path, std::move(file).error());
 
   auto format = decode::format_from_extension(path);
   auto head = decode::read_up_to(file->get(), decode::kSignatureLength);
-  if (!head) return std::move(head).error();
+  if (!head) return decode::unreadable_file_error(path, std::move(head).error());
   if (auto by_content = decode::format_from_signature(*head)) format = by_content;
-  if (std::fseek(file->get(), 0, SEEK_SET) != 0) return os_error(errno);
+  if (std::fseek(file->get(), 0, SEEK_SET) != 0)
+    return decode::unreadable_file_error(path, os_error(errno));
 
   if (!format) return decode::undetermined_format_error();
   if (!decode::has_decoder(*format)) return decode::unsupported_format_error(*format);

@@ -1,13 +1,23 @@
 #include "imaging/decode/errors.hpp"
 
 #include <string>
+#include <utility>
+
+#include "common/text.hpp"
 
 namespace morfanto::native::imaging::decode {
 namespace {
 
 constexpr std::string_view kDecodingError = "Format error decoding ";
+constexpr std::string_view kUnreadable = "Impossibile leggere ";
 
 }  // namespace
+
+Error unreadable_file_error(std::string_view path, Error cause) {
+  return std::move(cause).context(std::string(kUnreadable) + utf8_lossy(path));
+}
+
+bool is_unreadable_file(const Error& error) { return error.message().starts_with(kUnreadable); }
 
 Error undetermined_format_error() { return Error("The image format could not be determined"); }
 

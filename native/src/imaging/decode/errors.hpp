@@ -8,6 +8,11 @@
 
 namespace morfanto::native::imaging::decode {
 
+// The file at `path` cannot be opened or read: "Impossibile leggere <path>", the system's reason as
+// its cause. No converter could read it either.
+Error unreadable_file_error(std::string_view path, Error cause);
+bool is_unreadable_file(const Error& error);
+
 Error undetermined_format_error();
 Error unsupported_format_error(ImageFormat format);
 // A file whose data the decoder cannot make sense of (cut short, garbled): the format's name and

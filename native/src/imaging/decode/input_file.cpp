@@ -1,18 +1,35 @@
 #include "imaging/decode/input_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "common/os_error.hpp"
+#include "common/whole_file.hpp"
 #include "imaging/decode/errors.hpp"
 
 namespace morfanto::native::imaging::decode {
 
 Result<InputFile> open_input(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
-  if (file == nullptr) return os_error(errno);
-  return InputFile(file);
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the kind is then checked on
+  // the descriptor itself. Only a regular file holds an image: a device could be read forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return os_error(error);
+  }
+  InputFile input(file);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return os_error(errno);
+  if (!S_ISREG(info.st_mode))
+    return Error(std::string(S_ISDIR(info.st_mode) ? is_a_folder_not_a_file : not_a_regular_file));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return input;
 }
 
 std::uint64_t input_length(std::FILE* file) {

@@ -23,7 +23,8 @@ struct Input {
   std::uint64_t length = 0;
 };
 
-// Opens a file for reading (close-on-exec); the system's error on failure.
+// Opens a regular file for reading (close-on-exec); the system's error on failure, or the kind of
+// file when it is not a regular one (a folder, a device, a FIFO).
 Result<InputFile> open_input(const std::string& path);
 
 // The size of a regular file; 0 for anything else (a device or a pipe holds no image).

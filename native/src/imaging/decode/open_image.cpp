@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/text.hpp"
 #include "imaging/decode.hpp"
 #include "imaging/decode/conversion_folder.hpp"
 #include "imaging/decode/converter.hpp"
@@ -36,15 +37,26 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// The converted picture's failure named by the file the caller asked for, not the temporary one.
+Result<DecodedImage> named(const std::string& path, Result<DecodedImage> converted) {
+  if (converted) return converted;
+  return Error(converted.error().full_text()).context(utf8_lossy(path));
+}
+
 }  // namespace
 
 Result<DecodedImage> open_image(const std::string& path) {
   auto first = decode_with_metadata(path);
   if (first) return first;
+  // A file that cannot be opened or read is named with the system's reason: no converter could
+  // read it either.
+  if (decode::is_unreadable_file(first.error())) return std::move(first).error();
   // A damaged file of a known format is told apart from a format that cannot be read at all.
-  Error refused((decode::is_damaged_data(first.error()) ? "Immagine danneggiata: "
-                                                        : "Formato immagine non supportato: ") +
-                first.error().message());
+  Error refused =
+      Error(first.error().message())
+          .context((decode::is_damaged_data(first.error()) ? "Immagine danneggiata: "
+                                                           : "Formato immagine non supportato: ") +
+                   utf8_lossy(path));
 
   // The folder and everything the converter puts in it are removed when this call ends, whatever
   // happened.
@@ -63,7 +75,7 @@ Result<DecodedImage> open_image(const std::string& path) {
     if (!decode::run_converter({"convert", *input + "[0]", "png:" + output_name}, folder->path())) {
       return refused;
     }
-    return decode_with_metadata(output);
+    return named(path, decode_with_metadata(output));
   }
 
   std::error_code error;
@@ -75,8 +87,9 @@ Result<DecodedImage> open_image(const std::string& path) {
   // heif-convert writes the images of a file that holds several to "<stem>-1.png",
   // "<stem>-2.png"… instead of the name it was given; the first one stands in for it.
   const std::string first_numbered = output.substr(0, output.size() - 4) + "-1.png";
-  if (is_empty_file(output) && exists(first_numbered)) return decode_with_metadata(first_numbered);
-  return decode_with_metadata(output);
+  if (is_empty_file(output) && exists(first_numbered))
+    return named(path, decode_with_metadata(first_numbered));
+  return named(path, decode_with_metadata(output));
 }
 
 }  // namespace morfanto::native::imaging

@@ -64,6 +64,23 @@ describe('recognizeImages', () => {
     expect(transport.callsOf('ocr')).toHaveLength(2);
   });
 
+  it.each([
+    ['a text naming the image stays as it is', "Impossibile leggere l'immagine /scan/due.jpg: Format error decoding JPEG", "Impossibile leggere l'immagine /scan/due.jpg: Format error decoding JPEG"],
+    ['a text without it gets the file name', 'morfanto-ocr è terminato con un errore', 'due.jpg: morfanto-ocr è terminato con un errore'],
+    ['on its last line, the one a job shows', 'Riconoscimento non riuscito\nmemoria esaurita\n', 'Riconoscimento non riuscito\ndue.jpg: memoria esaurita'],
+  ])('the failure of one image of many names it: %s', async (_case, failure, shown) => {
+    const { bridge, transport } = core();
+    transport.on('ocr', (args) => {
+      if (args.path === '/scan/due.jpg') throw new Error(failure);
+      return 'testo\n';
+    });
+    const error = await recognizeImages(bridge, { files: IMAGES, languages: ['ita'], outputDir: null }, recordingContext().context).catch(
+      (caught: unknown) => caught,
+    );
+    expect(error).toBeInstanceOf(Error);
+    expect((error as Error).message).toBe(shown);
+  });
+
   it('a text cut short by a failed write is removed, and the earlier texts stay', async () => {
     const { bridge, disk, failWrites } = core();
     failWrites.add('/scan/due.txt');
