@@ -369,14 +369,15 @@ TEST(FailureText, ASignalIsNamedAfterTheLinesOfTheTail) {
   for (const char* locale : kLocales) {
     const ScopedLocale scoped(locale);
     expect_in_force(locale, scoped);
-    EXPECT_EQ(signal_failure_text("", "/usr/bin/ffmpeg", SIGKILL),
+    EXPECT_EQ(procs::signal_failure_text("", "/usr/bin/ffmpeg", SIGKILL),
               "/usr/bin/ffmpeg è terminato per il segnale SIGKILL (Killed)");
-    EXPECT_EQ(signal_failure_text("[mp4 @ 0x5] [warning] track 0: codec frame size is not set\n"
-                                  "frame=  12 fps=0.0 q=-1.0 size=N/A time=00:00:00.48\r\n",
-                                  "ffmpeg", SIGSEGV),
-              "[mp4 @ 0x5] track 0: codec frame size is not set\n"
-              "ffmpeg è terminato per il segnale SIGSEGV (Segmentation fault)");
-    EXPECT_EQ(signal_failure_text("", "whisper-cli", SIGXFSZ),
+    EXPECT_EQ(
+        procs::signal_failure_text("[mp4 @ 0x5] [warning] track 0: codec frame size is not set\n"
+                                   "frame=  12 fps=0.0 q=-1.0 size=N/A time=00:00:00.48\r\n",
+                                   "ffmpeg", SIGSEGV),
+        "[mp4 @ 0x5] track 0: codec frame size is not set\n"
+        "ffmpeg è terminato per il segnale SIGSEGV (Segmentation fault)");
+    EXPECT_EQ(procs::signal_failure_text("", "whisper-cli", SIGXFSZ),
               "whisper-cli è terminato per il segnale SIGXFSZ (File size limit exceeded)");
   }
 }
