@@ -63,17 +63,25 @@ async function draw(
     `di audio, ma ne analizza solo i primi ${wholeSeconds(plan.pieces[0].length)}.`;
 }
 
+/**
+ * The plan for the stream's duration: the longer of the probe's and the one its packets give, so
+ * that neither a duration estimated short nor one a container rounds down leaves the end of the
+ * recording out.
+ */
+export async function measuredPlan(
+  bridge: SystemBridge, path: string, streamIndex: number, shape: AudioShape, pieceBytes = PIECE_BYTES,
+): Promise<SpectrogramPlan> {
+  const measured = await measureStreamEnd(bridge, path, streamIndex);
+  const probed = shape.duration > 0 ? shape.duration : 0;
+  return planSpectrogram({ ...shape, duration: Math.max(probed, measured) }, pieceBytes);
+}
+
 export async function drawSpectrogram(
   bridge: SystemBridge, path: string, streamIndex: number, shape: AudioShape,
   { pieceBytes = PIECE_BYTES }: SpectrogramOptions = {},
 ): Promise<Spectrogram> {
   removeOnPageExit();
-  // The pieces and the time labels follow the duration: the longer of the probe's and the one the
-  // packets give, so that neither a duration estimated short nor one a container rounds down
-  // leaves the end of the recording out.
-  const measured = await measureStreamEnd(bridge, path, streamIndex);
-  const probed = shape.duration > 0 ? shape.duration : 0;
-  const plan = planSpectrogram({ ...shape, duration: Math.max(probed, measured) }, pieceBytes);
+  const plan = await measuredPlan(bridge, path, streamIndex, shape, pieceBytes);
   const folder = await bridge.tempDir('morfanto-spec-');
   liveTempFolders.set(folder, bridge);
   try {

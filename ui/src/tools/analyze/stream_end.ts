@@ -4,13 +4,13 @@
 import type { SystemBridge } from '../../bridge/system_bridge';
 
 /** A stream copy into the null muxer; its progress reports the time of the last packet. */
-export function streamEndArgs(path: string, streamIndex: number): string[] {
+function streamEndArgs(path: string, streamIndex: number): string[] {
   return ['-hide_banner', '-nostdin', '-v', 'error', '-progress', 'pipe:1', '-nostats',
     '-i', path, '-map', `0:${streamIndex}`, '-c', 'copy', '-f', 'null', '-'];
 }
 
 /** Seconds of the last progress report in the text; 0 without one. */
-export function readStreamEnd(progress: string): number {
+function readStreamEnd(progress: string): number {
   const reports = [...progress.matchAll(/^out_time_us=(\d+)\r?$/gm)];
   const last = reports.at(-1);
   return last ? Number(last[1]) / 1e6 : 0;
