@@ -4,8 +4,7 @@
 import { createSystemBridge } from '../ui/src/bridge/system_bridge';
 import { probeFile } from '../ui/src/services/probe';
 import { DriverTransport } from '../ui/src/test/driver_transport';
-import { drawSpectrogram } from '../ui/src/tools/analyze/draw_spectrogram';
-import { planSpectrogram } from '../ui/src/tools/analyze/spectrogram_plan';
+import { drawSpectrogram, measuredPlan } from '../ui/src/tools/analyze/draw_spectrogram';
 
 const transport = new DriverTransport();
 try {
@@ -15,7 +14,7 @@ try {
   const stream = info.streams.find((candidate) => candidate.type === 'audio');
   if (!stream) throw new Error(info.error ?? 'no audio');
   const shape = { duration: info.duration ?? 0, sampleRate: stream.sampleRate ?? 44100, channels: stream.channels ?? 0 };
-  const plan = planSpectrogram(shape);
+  const plan = await measuredPlan(bridge, path, stream.index, shape);
   const started = performance.now();
   const drawn = await drawSpectrogram(bridge, path, stream.index, shape);
   if (!drawn.picture.startsWith('data:image/png;base64,')) throw new Error('no spectrogram');

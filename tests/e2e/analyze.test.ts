@@ -120,3 +120,28 @@ it("saves the spectrogram beside the file with its header, a long name cut with 
   // The spectrogram lies below the header.
   expect(litIn(image, 0, 118, image.width, image.height)).toBeGreaterThan(100_000);
 }, 300_000);
+
+it("a spectrogram that cannot be written shows the path and the cause on its card", async () => {
+  const flac = fakeLossless("non salvabile.flac");
+  await app.page("window.__morfanto.analyzeFiles(args[0]);", [flac]);
+  await until("the analysis to end", async () => {
+    const cards = await app.page<Card[]>("return window.__morfanto.getState().analyses;");
+    return cards[0]?.status === "done" ? true : undefined;
+  }, 240_000);
+
+  const card = await app.driver.findElement(By.css(".an-card"));
+  await card.findElement(By.xpath(".//button[normalize-space()='Salva spettrogramma']")).click();
+  await until("the save dialog", async () => {
+    const peek = await app.invoke<{ found: boolean }>("e2e_dialog", { response: "none" });
+    return peek.found ? true : undefined;
+  }, 60_000);
+  // /proc takes no new file, whoever the user is.
+  const output = "/proc/spettro non salvabile.png";
+  await app.invoke("e2e_dialog", { response: "accept", paths: [output] });
+  const shown = await until("the error on the card", async () => {
+    const found = await card.findElements(By.css(".err"));
+    return found.length > 0 ? found[0].getAttribute("textContent") : undefined;
+  }, 60_000);
+  expect(shown).toMatch(/^\/proc\/spettro non salvabile\.png: .*\(os error \d+\)$/);
+  expect(existsSync(output)).toBe(false);
+}, 300_000);

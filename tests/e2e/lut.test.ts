@@ -99,3 +99,20 @@ it("turns a dropped preset into a card and a .cube file, with a before/after pre
   const saved = await app.page<string | null>("return window.__morfanto.getState().lutSample;");
   expect(saved).toBe(sample);
 });
+
+it("a HALD image that cannot be written shows the path and the cause under its step", async () => {
+  await app.page(`window.__morfanto.setState({ view: "lut" });`);
+  const exactTab = await until("the view", async () =>
+    (await app.driver.findElements(By.xpath("//button[normalize-space()='Esatto (con Lightroom)']")))[0], 30_000);
+  await exactTab.click();
+  await app.driver.findElement(By.xpath("//button[normalize-space()='Salva immagine HALD…']")).click();
+  await until("the save dialog", async () =>
+    ((await app.invoke<{ found: boolean }>("e2e_dialog", { response: "none" })).found ? true : undefined), 60_000);
+  // /proc takes no new file, whoever the user is.
+  await app.invoke("e2e_dialog", { response: "accept", paths: ["/proc/Morfanto HALD.png"] });
+  const shown = await until("the error", async () => {
+    const found = await app.driver.findElements(By.css(".lut-panel:not([hidden]) .steps .err"));
+    return found.length > 0 ? textOf(found[0]) : undefined;
+  }, 60_000);
+  expect(shown).toMatch(/\/proc\/Morfanto HALD\.png: .*\(os error \d+\)$/);
+});

@@ -25,3 +25,9 @@ export function lastLine(text: string): string {
   const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
   return lines.length > 0 ? lines[lines.length - 1] : text;
 }
+
+/** The text of a failure to make or write the file at `path`, naming the path once. */
+export function failureAt(path: string, failure: unknown): string {
+  const text = errorText(failure);
+  return text.includes(path) ? text : `${path}: ${text}`;
+}

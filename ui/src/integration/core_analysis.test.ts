@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge, type SystemBridge } from '../bridge/system_bridge';
+import { probeFile } from '../services/probe';
 import { base64ToBytes } from '../shared/base64';
 import { analyzeFile, levelArgs } from '../tools/analyze/audio_analysis';
 import { findCutoff } from '../tools/analyze/find_cutoff';
@@ -213,6 +214,35 @@ describe.skipIf(!driverBuilt)('audio analysis through the real core', { timeout:
     };
     expect(brightness(200, 740)).toBe(0);
     expect(brightness(840, 1380)).toBeGreaterThan(40);
+  });
+
+  it('draws the whole of a VBR MP3 whose probed duration falls short, in one run and in pieces', async () => {
+    // 3 s of loud noise, 47 s of silence, 10 s of a 1 kHz tone, without a Xing header: the
+    // prober estimates the duration from the bit rate of the noise's frames.
+    const path = join(folder, 'vbr senza xing.mp3');
+    ffmpeg('-f', 'lavfi', '-i', 'anoisesrc=d=3:a=0.8:r=44100,aformat=channel_layouts=stereo',
+      '-f', 'lavfi', '-i', 'anullsrc=r=44100:cl=stereo:d=47',
+      '-f', 'lavfi', '-i', 'sine=f=1000:r=44100:d=10,aformat=channel_layouts=stereo',
+      '-filter_complex', '[0][1][2]concat=n=3:v=0:a=1', '-c:a', 'libmp3lame', '-q:a', '0', '-write_xing', '0', path);
+    expect((await probeFile(bridge, path)).duration).toBeLessThan(30);
+
+    // One run (the bound holds 760 s), and pieces of at most 5.7 s.
+    for (const options of [{}, { pieceBytes: 2_000_000 }]) {
+      const analysis = await analyzeFile(bridge, path, options);
+      expect(analysis.spectrogramNote).toBeUndefined();
+      const picture = pixels(analysis.spectrogram, 'vbr.png');
+      const brightness = (x0: number, x1: number) => {
+        let sum = 0;
+        for (let y = 100; y < 560; y += 1) for (let x = x0; x < x1; x += 1) sum += picture[(y * 1564 + x) * 3];
+        return sum / ((x1 - x0) * 460);
+      };
+      // The drawn area spans x 141 to 1422 for the 60 s: the noise in its first twentieth, the
+      // tone in its last sixth, silence between.
+      expect(brightness(145, 195), JSON.stringify(options)).toBeGreaterThan(40);
+      expect(brightness(215, 1190), JSON.stringify(options)).toBe(0);
+      expect(brightness(1230, 1415), JSON.stringify(options)).toBeGreaterThan(20);
+    }
+    expect(leftovers()).toEqual([]);
   });
 
   it('removes the spectrogram folder when the spectrogram run fails', async () => {

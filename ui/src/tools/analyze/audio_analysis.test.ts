@@ -34,14 +34,16 @@ describe('analyzeFile', () => {
   it('analyses the first audio stream and removes the spectrogram folder after reading it', async () => {
     const { transport, bridge } = shell(() => null);
     const analysis = await analyzeFile(bridge, '/v/clip.mp4');
+    // The level run, then the spectrogram's stream copy that measures the duration.
     expect(commands(transport)).toEqual([
-      'fs_size', 'ffprobe', 'spectrum', 'ffmpeg_text', 'fs_temp_dir', 'ffmpeg_run', 'fs_read_bytes', 'fs_remove',
+      'fs_size', 'ffprobe', 'spectrum', 'ffmpeg_text', 'ffmpeg_text', 'fs_temp_dir', 'ffmpeg_run', 'fs_read_bytes',
+      'fs_remove',
     ]);
     const spectrum = transport.calls.find((call) => call.command === 'spectrum')!;
     expect(spectrum.args).toMatchObject({ path: '/v/clip.mp4', streamIndex: 1 });
     const run = transport.calls.find((call) => call.command === 'ffmpeg_run')!;
     const args = run.args!.args as string[];
-    expect(args[args.indexOf('-lavfi') + 1]).toMatch(/^\[0:1\]showspectrumpic=s=1280x512:.*,scale=1564:668$/);
+    expect(args[args.indexOf('-lavfi') + 1]).toMatch(/^\[0:1\]asetnsamples=n=4096:p=0,showspectrumpic=s=1280x512:.*,scale=1564:668$/);
     expect(args.at(-1)).toBe(FOLDER + '/spettro.png');
     expect(transport.calls.at(-1)!.args).toEqual({ path: FOLDER });
     expect(analysis).toMatchObject({

@@ -8,11 +8,18 @@ import { drawSpectrogram } from './draw_spectrogram';
 const FOLDER = '/tmp/morfanto-spec-9z';
 const MIB = 1024 * 1024;
 
-/** A shell whose ffmpeg runs write their last argument, except the pieces `missing` names. */
-function shell(missing: (png: string) => boolean = () => false) {
+/**
+ * A shell whose ffmpeg runs write their last argument, except the pieces `missing` names; its
+ * stream copy reports the stream's end at `end` seconds (none when absent).
+ */
+function shell(missing: (png: string) => boolean = () => false, end?: number) {
   const written = new Set<string>();
   const transport = new FakeTransport()
     .on('fs_temp_dir', () => FOLDER)
+    .on('ffmpeg_text', () => {
+      if (end === undefined) throw 'Invalid data found when processing input';
+      return `out_time_us=N/A\nprogress=continue\nout_time_us=${Math.round(end * 1e6)}\nprogress=end\n`;
+    })
     .on('ffmpeg_run', ({ args }) => {
       const png = (args as string[]).at(-1)!;
       if (!missing(png)) written.add(png);
@@ -28,16 +35,42 @@ function shell(missing: (png: string) => boolean = () => false) {
 const option = (args: string[], name: string) => args[args.indexOf(name) + 1];
 
 describe('drawSpectrogram', () => {
-  it('draws a recording within the bound in one run, its input limited to the duration', async () => {
-    const { bridge, runs } = shell();
-    const drawn = await drawSpectrogram(bridge, '/m/a.flac', 0, { duration: 599.9994, sampleRate: 48000, channels: 2 });
+  it('measures the stream, then draws a recording within the bound in one run of large frames', async () => {
+    const { transport, bridge, runs } = shell(undefined, 599.9);
+    const drawn = await drawSpectrogram(bridge, '/m/a.flac', 2, { duration: 599.9994, sampleRate: 48000, channels: 2 });
+    expect(transport.callsOf('ffmpeg_text').map((call) => call.args!.args)).toEqual([[
+      '-hide_banner', '-nostdin', '-v', 'error', '-progress', 'pipe:1', '-nostats',
+      '-i', '/m/a.flac', '-map', '0:2', '-c', 'copy', '-f', 'null', '-',
+    ]]);
+    // The input is limited to what a run may hold (699.05 s), not to the duration.
     expect(runs()).toEqual([[
-      '-hide_banner', '-v', 'error', '-y', '-nostdin', '-t', '600.000', '-i', '/m/a.flac', '-lavfi',
-      '[0:0]showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,' +
+      '-hide_banner', '-v', 'error', '-y', '-nostdin', '-t', '699.050', '-i', '/m/a.flac', '-lavfi',
+      '[0:2]asetnsamples=n=4096:p=0,' +
+        'showspectrumpic=s=1280x512:legend=1:mode=combined:color=intensity:scale=log:fscale=lin:drange=120,' +
         'scale=1564:668',
       '-frames:v', '1', FOLDER + '/spettro.png',
     ]]);
     expect(drawn).toEqual({ picture: 'data:image/png;base64,iVBORw==' });
+  });
+
+  it.each([
+    // probed duration, the copy's end (none: the copy failed), pieces drawn, time labels' length
+    ['a probe that understates the length', 600, 3600, 8, '3600.000'],
+    ['a probe that understates it by less than a piece', 3500, 3600, 8, '3600.000'],
+    ['a copy that ends before the probe', 3600, 3599.9, 8, '3600.000'],
+    ['a failed copy', 3600, undefined, 8, '3600.000'],
+    ['no probed duration', 0, 3600, 8, '3600.000'],
+    ['no probed duration and a long stream', Number.NaN, 7200, 16, '7200.000'],
+  ])('plans the pieces from the longer duration: %s', async (_, duration, end, count, axis) => {
+    const { bridge, runs } = shell(undefined, end);
+    const drawn = await drawSpectrogram(bridge, '/m/a.mp3', 0, { duration, sampleRate: 48000, channels: 2 });
+    const pieces = runs().filter((args) => args.includes('-ss'));
+    expect(pieces).toHaveLength(count);
+    // The last piece reads on to the bound, past the end.
+    const last = pieces.at(-1)!;
+    expect(Number(option(last, '-ss')) + Number(option(last, '-t'))).toBeGreaterThan(Number(axis));
+    expect(option(runs().at(-2)!, '-t')).toBe(axis);
+    expect(drawn.note).toBeUndefined();
   });
 
   it('draws a longer one in pieces, then the legend and the time labels, and joins them', async () => {
@@ -46,13 +79,15 @@ describe('drawSpectrogram', () => {
     const all = runs();
     expect(all).toHaveLength(8 + 3);
     all.slice(0, 8).forEach((args, index) => {
-      // Input options: ffmpeg seeks to the piece and reads no further than its end.
-      expect(args.slice(5, 10)).toEqual(['-ss', (index * 450).toFixed(3), '-t', '450.000', '-i']);
-      expect(option(args, '-lavfi')).toMatch(/^\[0:1\]showspectrumpic=s=160x512:legend=0:mode=combined:/);
+      // Input options: ffmpeg seeks to the piece and reads no further than its end; the last
+      // piece reads on to the bound.
+      const length = index === 7 ? '699.050' : '450.000';
+      expect(args.slice(5, 10)).toEqual(['-ss', (index * 450).toFixed(3), '-t', length, '-i']);
+      expect(option(args, '-lavfi')).toMatch(/^\[0:1\]asetnsamples=n=4096:p=0,showspectrumpic=s=160x512:legend=0:mode=combined:/);
       expect(args.at(-1)).toBe(`${FOLDER}/pezzo-000${index}.png`);
     });
     const [legend, timeAxis, join] = all.slice(8);
-    expect(option(legend, '-lavfi')).toMatch(/^\[0:1\]showspectrumpic=s=1280x512:legend=1:/);
+    expect(option(legend, '-lavfi')).toMatch(/^\[0:1\]asetnsamples=n=4096:p=0,showspectrumpic=s=1280x512:legend=1:/);
     expect(option(legend, '-t')).toBe('1.000');
     expect(option(timeAxis, '-t')).toBe('3600.000');
     expect(option(timeAxis, '-i')).toBe('anullsrc=r=1111:cl=mono');

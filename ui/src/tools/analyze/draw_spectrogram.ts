@@ -5,7 +5,8 @@ import { bytesToDataUrl } from '../../shared/base64';
 import { formatDuration } from '../../shared/format';
 import { joinPath } from '../../shared/paths';
 import { joinArgs, legendArgs, pieceArgs, pieceName, spectrogramArgs, timeAxisArgs } from './spectrogram_args';
-import { type AudioShape, PIECE_BYTES, planSpectrogram } from './spectrogram_plan';
+import { type AudioShape, PIECE_BYTES, planSpectrogram, type SpectrogramPlan } from './spectrogram_plan';
+import { measureStreamEnd } from './stream_end';
 
 export interface Spectrogram {
   /** Data URL of the PNG. */
@@ -35,10 +36,8 @@ const wholeSeconds = (value: number) => `${Math.max(1, Math.floor(value))} s`;
 
 /** Draws into `png`; returns the note when only part of the recording is drawn. */
 async function draw(
-  bridge: SystemBridge, path: string, streamIndex: number, shape: AudioShape, folder: string, png: string,
-  pieceBytes: number,
+  bridge: SystemBridge, path: string, streamIndex: number, plan: SpectrogramPlan, folder: string, png: string,
 ): Promise<string | undefined> {
-  const plan = planSpectrogram(shape, pieceBytes);
   if (plan.kind === 'whole') {
     await bridge.ffmpeg(spectrogramArgs(path, streamIndex, png, plan.length));
     return undefined;
@@ -64,16 +63,30 @@ async function draw(
     `di audio, ma ne analizza solo i primi ${wholeSeconds(plan.pieces[0].length)}.`;
 }
 
+/**
+ * The plan for the stream's duration: the longer of the probe's and the one its packets give, so
+ * that neither a duration estimated short nor one a container rounds down leaves the end of the
+ * recording out.
+ */
+export async function measuredPlan(
+  bridge: SystemBridge, path: string, streamIndex: number, shape: AudioShape, pieceBytes = PIECE_BYTES,
+): Promise<SpectrogramPlan> {
+  const measured = await measureStreamEnd(bridge, path, streamIndex);
+  const probed = shape.duration > 0 ? shape.duration : 0;
+  return planSpectrogram({ ...shape, duration: Math.max(probed, measured) }, pieceBytes);
+}
+
 export async function drawSpectrogram(
   bridge: SystemBridge, path: string, streamIndex: number, shape: AudioShape,
   { pieceBytes = PIECE_BYTES }: SpectrogramOptions = {},
 ): Promise<Spectrogram> {
   removeOnPageExit();
+  const plan = await measuredPlan(bridge, path, streamIndex, shape, pieceBytes);
   const folder = await bridge.tempDir('morfanto-spec-');
   liveTempFolders.set(folder, bridge);
   try {
     const png = joinPath(folder, 'spettro.png');
-    const note = await draw(bridge, path, streamIndex, shape, folder, png, pieceBytes);
+    const note = await draw(bridge, path, streamIndex, plan, folder, png);
     const picture = bytesToDataUrl(await bridge.readBytes(png), 'image/png');
     return note === undefined ? { picture } : { picture, note };
   } finally {

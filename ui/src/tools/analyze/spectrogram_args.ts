@@ -30,11 +30,18 @@ const LABEL_OVERHANG = 40;
 
 const seconds = (value: number) => value.toFixed(3);
 
+/**
+ * showspectrumpic keeps about 1.2 KB with every frame it is given, on top of its samples: 1 ms PCM
+ * packets cost 1.9 GB for 23 minutes. Frames of 4096 samples make that negligible whatever the
+ * input's packets, and give the same picture (the last frame is not padded).
+ */
+const LARGE_FRAMES = 'asetnsamples=n=4096:p=0';
+
 function picture(streamIndex: number, size: string, legend: boolean): string {
-  return `[0:${streamIndex}]showspectrumpic=s=${size}:legend=${legend ? 1 : 0}:${LOOK}`;
+  return `[0:${streamIndex}]${LARGE_FRAMES},showspectrumpic=s=${size}:legend=${legend ? 1 : 0}:${LOOK}`;
 }
 
-/** The file's first `length` seconds (the whole file, at its duration) in one run. */
+/** The file's first `length` seconds (the whole file when it ends before) in one run. */
 export function spectrogramArgs(path: string, streamIndex: number, png: string, length: number): string[] {
   return [...START, '-t', seconds(length), '-i', path,
     '-lavfi', `${picture(streamIndex, DRAWN, true)},${TO_FINAL_SIZE}`, '-frames:v', '1', png];

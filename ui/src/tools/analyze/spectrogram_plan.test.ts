@@ -34,30 +34,36 @@ describe('planSpectrogram', () => {
     expect(plan.pieces).toHaveLength(count);
     expect(plan.columns * plan.pieces.length).toBe(SPECTROGRAM_COLUMNS);
     const bytesPerSecond = 4 * shape.sampleRate * (shape.channels || 8);
+    const longest = maxPieceSeconds(shape);
     plan.pieces.forEach((piece, index) => {
       expect(Math.abs(piece.start - index * span)).toBeLessThanOrEqual(0.0006);
       // Within the bound, give or take the millisecond of rounding.
       expect((piece.length - 0.001) * bytesPerSecond).toBeLessThanOrEqual(PIECE_BYTES);
-      if (!partial) expect(Math.abs(piece.length - span)).toBeLessThanOrEqual(0.001);
+      const last = index === count - 1;
+      if (!partial && !last) expect(Math.abs(piece.length - span)).toBeLessThanOrEqual(0.001);
+      // The last piece reads on to the bound, past the duration.
+      if (partial || last) expect(piece.length).toBe(longest);
     });
-    if (partial) expect(plan.pieces.every((piece) => piece.length === maxPieceSeconds(shape))).toBe(true);
+    if (!partial) expect(plan.pieces.at(-1)!.start + longest).toBeGreaterThanOrEqual(shape.duration);
   });
 
   it.each([
-    // shape, the run's limit (s): the duration up to the next millisecond
-    ['10 min, 48 kHz stereo', stereo48(600), 600],
+    // shape, the run's limit (s): what one run may hold, past the duration
+    ['10 min, 48 kHz stereo', stereo48(600), 699.05],
     ['exactly the bound', stereo48(699.05), 699.05],
-    ['G.723.1 just under the bound', { duration: 8388.017375, sampleRate: 8000, channels: 1 }, 8388.018],
-  ])('draws %s in one run limited to its duration', (_, shape, length) => {
+    ['8 s of 44.1 kHz stereo', { duration: 8.388, sampleRate: 44100, channels: 2 }, 760.871],
+    ['G.723.1 just under the bound', { duration: 8388.017375, sampleRate: 8000, channels: 1 }, 8388.608],
+  ])('draws %s in one run, its input limited to the bound rather than to the duration', (_, shape, length) => {
     expect(planSpectrogram(shape)).toEqual({ kind: 'whole', length });
   });
 
-  it('makes consecutive pieces meet exactly and the last one end at the duration', () => {
+  it('makes consecutive pieces meet exactly and the last one reach past the duration', () => {
     const plan = planSpectrogram(stereo48(3000.001), 64 * MIB);
     if (plan.kind !== 'pieces') throw new Error(plan.kind);
     const ends = plan.pieces.map((piece) => Math.round((piece.start + piece.length) * 1000));
     expect(ends.slice(0, -1)).toEqual(plan.pieces.slice(1).map((piece) => Math.round(piece.start * 1000)));
-    expect(ends.at(-1)).toBe(3000001);
+    expect(plan.pieces.at(-1)!.length).toBe(maxPieceSeconds(stereo48(0), 64 * MIB));
+    expect(ends.at(-1)).toBeGreaterThan(3000001);
     for (const piece of plan.pieces) {
       expect(Number(piece.start.toFixed(3))).toBe(piece.start);
       expect(Number(piece.length.toFixed(3))).toBe(piece.length);
@@ -71,7 +77,7 @@ describe('planSpectrogram', () => {
   it('follows the bound it is given', () => {
     expect(planSpectrogram({ duration: 20, sampleRate: 8000, channels: 1 }, 200_000)).toMatchObject({
       kind: 'pieces', columns: 320, span: 5,
-      pieces: [{ start: 0, length: 5 }, { start: 5, length: 5 }, { start: 10, length: 5 }, { start: 15, length: 5 }],
+      pieces: [{ start: 0, length: 5 }, { start: 5, length: 5 }, { start: 10, length: 5 }, { start: 15, length: 6.25 }],
     });
   });
 });

@@ -6,10 +6,11 @@
 export const SPECTROGRAM_COLUMNS = 1280;
 
 /**
- * Decoded samples one run may hold: with ffmpeg's own needs, a run stays near 0.35 GB. Codecs of
- * small frames cost more, each frame being kept with its own overhead, yet stay under 1 GB: at
- * this bound G.723.1 (240 samples a frame) peaks at 636 MiB, GSM at 544 MiB, Opus in 2.5 ms
- * frames at 900 MiB.
+ * Decoded samples one run may hold: with ffmpeg's own needs, a run stays near 0.35 GB. The runs
+ * regroup the samples into large frames before showspectrumpic (spectrogram_args.ts), which
+ * otherwise keeps about 1.2 KB more with every frame it is given, so this holds whatever the
+ * codec's or the container's packets: PCM in 1 ms Matroska packets, G.711 in 10 ms ones and
+ * G.723.1 all peak near 340 MiB at this bound.
  */
 export const PIECE_BYTES = 256 * 1024 * 1024;
 
@@ -25,16 +26,17 @@ export interface SpectrogramPiece {
 
 export type SpectrogramPlan =
   /**
-   * One run over the whole file, limited to `length` seconds (the duration to the next
-   * millisecond): with small codec frames, ffmpeg 5.1 holds about twice as much memory in a run
-   * whose input has no limit.
+   * One run over the whole file, its input limited to the `length` a run may hold, past the
+   * duration: a recording longer than its duration says is still drawn to its end, within that
+   * bound, and the picture's time labels follow what was read.
    */
   | { kind: 'whole'; length: number }
   /** The duration is unknown: one run over at most the first `length` seconds. */
   | { kind: 'head'; length: number }
   /**
    * One run per piece, each drawn into `columns` columns, joined left to right. When `partial`,
-   * a piece covers only the first `length` seconds of its `span`.
+   * a piece covers only the first `length` seconds of its `span`. The last piece reads on past
+   * the duration to the bound, so that nothing after a duration that falls short is lost.
    */
   | { kind: 'pieces'; duration: number; columns: number; span: number; partial: boolean; pieces: SpectrogramPiece[] };
 
@@ -47,8 +49,6 @@ export interface AudioShape {
 }
 
 const millis = (seconds: number) => Math.round(seconds * 1000) / 1000;
-/** Up to the next millisecond; microseconds first, so that 699.05 stays 699.05. */
-const millisUp = (seconds: number) => Math.ceil(Math.round(seconds * 1e6) / 1000) / 1000;
 
 /** The piece counts whose pieces all get the same whole number of columns. */
 const PIECE_COUNTS = Array.from({ length: SPECTROGRAM_COLUMNS }, (_, index) => index + 1).filter(
@@ -69,7 +69,7 @@ export function planSpectrogram(shape: AudioShape, pieceBytes = PIECE_BYTES): Sp
   const longest = maxPieceSeconds(shape, pieceBytes);
   const duration = shape.duration;
   if (!(duration > 0)) return { kind: 'head', length: longest };
-  if (duration <= longest) return { kind: 'whole', length: millisUp(duration) };
+  if (duration <= longest) return { kind: 'whole', length: longest };
 
   const needed = Math.ceil(duration / longest);
   const count = PIECE_COUNTS.find((candidate) => candidate >= needed) ?? SPECTROGRAM_COLUMNS;
@@ -77,8 +77,8 @@ export function planSpectrogram(shape: AudioShape, pieceBytes = PIECE_BYTES): Sp
   const partial = span > longest;
   const pieces = Array.from({ length: count }, (_, index) => {
     const start = millis(index * span);
-    // Consecutive pieces meet exactly; a partial one stops within the bound.
-    const length = partial ? longest : millis((index + 1) * span) - start;
+    // Consecutive pieces meet exactly; a partial one, and the last, stop at the bound.
+    const length = partial || index === count - 1 ? longest : millis((index + 1) * span) - start;
     return { start, length: millis(length) };
   });
   return { kind: 'pieces', duration, columns: SPECTROGRAM_COLUMNS / count, span, partial, pieces };

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { fileName } from '../../shared/paths';
 import type { AudioAnalysis } from '../../tools/analyze/audio_analysis';
 import type { AnalysisCard } from '../../store/state';
@@ -41,6 +42,11 @@ function Metrics({ a }: { a: AudioAnalysis }) {
 function FinishedCard({ card, a, onZoom }: { card: AnalysisCard; a: AudioAnalysis; onZoom: (src: string) => void }) {
   const { store, services } = useApp();
   const expanded = !card.collapsed;
+  const [saveError, setSaveError] = useState('');
+  const save = async () => {
+    setSaveError('');
+    setSaveError((await saveSpectrogram(services, a)) ?? '');
+  };
   return (
     <div className={expanded ? 'an-card' : 'an-card collapsed'} data-status="done">
       <div className="an-top">
@@ -55,12 +61,13 @@ function FinishedCard({ card, a, onZoom }: { card: AnalysisCard; a: AudioAnalysi
           {expanded ? null : <span className="an-sub muted">{collapsedSummary(a)}</span>}
         </div>
         <div className="an-actions">
-          <button type="button" className="btn small" onClick={() => void saveSpectrogram(services, a)}>
+          <button type="button" className="btn small" onClick={() => void save()}>
             Salva spettrogramma
           </button>
           <CloseButton id={card.id} />
         </div>
       </div>
+      {saveError ? <p className="err">{saveError}</p> : null}
       {expanded ? (
         <>
           <p className={`verdict-text ${a.verdict}`}>{a.verdictText}</p>

@@ -1,8 +1,14 @@
 import { act, fireEvent, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { AudioAnalysis } from '../../tools/analyze/audio_analysis';
+import { renderSpectrogramPng } from '../../tools/analyze/spectrogram_png';
 import { renderApp } from '../../test/render_app';
 import { AnalyzeView } from './AnalyzeView';
+
+// The web view's canvas encodes the exported picture; the test page has none.
+vi.mock('../../tools/analyze/spectrogram_png', () => ({
+  renderSpectrogramPng: vi.fn(() => Promise.resolve(new Uint8Array([137, 80, 78, 71]))),
+}));
 
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
@@ -99,6 +105,49 @@ describe('the analysis view', () => {
     expect(view.container.querySelector('.analyze-drop')).toBeNull();
     expect(store.getState().analyses.map((card) => card.path)).toEqual(['/x/voce.mp3', '/x/film.mkv']);
     expect(store.getState().view).toBe('convert');
+  });
+
+  it('shows on the card why "Salva spettrogramma" failed, with the path, and reveals nothing', async () => {
+    const { view, store, gates, transport } = setup();
+    transport.on('reveal', () => null);
+    act(() => void store.analyzeFiles(['/m/brano.flac'], false));
+    await settle();
+    await act(async () => gates.get('/m/brano.flac')!());
+    const save = async (path: string) => {
+      transport.saveAnswer = path;
+      fireEvent.click(within(view.container).getByText('Salva spettrogramma'));
+      await settle();
+      return cards(view.container)[0].querySelector('.err')?.textContent;
+    };
+
+    // A full disk: the core's text names the path already.
+    transport.on('fs_write_bytes', () => {
+      throw '/pieno/brano.png: File too large (os error 27)';
+    });
+    expect(await save('/pieno/brano.png')).toBe('/pieno/brano.png: File too large (os error 27)');
+    // A folder that cannot be made: its text does not.
+    transport.on('fs_mkdirp', () => {
+      throw 'Not a directory (os error 20)';
+    });
+    expect(await save('/m/note.txt/brano.png')).toBe('/m/note.txt/brano.png: Not a directory (os error 20)');
+    expect(transport.saveRequests[0].defaultPath).toBe('/m/brano - spettrogramma.png');
+    expect(transport.callsOf('reveal')).toEqual([]);
+
+    // The picture that cannot be made; shown on a collapsed card too.
+    transport.on('fs_mkdirp', () => null);
+    vi.mocked(renderSpectrogramPng).mockRejectedValueOnce(new Error('Impossibile creare il PNG'));
+    fireEvent.click(within(view.container).getByTitle('Comprimi'));
+    expect(await save('/m/brano.png')).toBe('/m/brano.png: Impossibile creare il PNG');
+
+    // Saved: the message goes, the file is shown.
+    const written: string[] = [];
+    transport.on('fs_write_bytes', (_, call) => {
+      written.push(decodeURIComponent(call.headers!['x-path']));
+      return null;
+    });
+    expect(await save('/m/brano.png')).toBeUndefined();
+    expect(written).toEqual(['/m/brano.png']);
+    expect(transport.callsOf('reveal').map((call) => call.args)).toEqual([{ path: '/m/brano.png' }]);
   });
 
   it('closes a card with its close button', async () => {

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { errorText } from '../../bridge/errors';
+import { errorText, failureAt } from '../../bridge/errors';
 import { fileName, withoutExtension } from '../../shared/paths';
 import { useApp } from '../app_context';
 import { Field } from '../widgets/Field';
@@ -21,18 +21,22 @@ export function ExactPanel({ hidden }: { hidden: boolean }) {
   const [files, setFiles] = useState<string[]>([]);
   const [size, setSize] = useState<number>(DEFAULT_LUT_SIZE);
   const [error, setError] = useState('');
+  const [haldError, setHaldError] = useState('');
   const [working, setWorking] = useState(false);
   const image = files[0];
 
   const saveHald = async () => {
     const path = await services.saveAs('Morfanto HALD.png', [{ name: 'PNG', extensions: ['png'] }]);
     if (!path) return;
+    setHaldError('');
     try {
       await services.haldIdentity(path);
-      await services.reveal(path);
-    } catch {
-      // Nothing to show: the user sees no image in the file manager.
+    } catch (failure) {
+      setHaldError(failureAt(path, failure));
+      return;
     }
+    // The image is written: a file manager that does not open is no failure of the save.
+    await services.reveal(path).catch(() => undefined);
   };
 
   const create = async () => {
@@ -67,6 +71,7 @@ export function ExactPanel({ hidden }: { hidden: boolean }) {
           <button type="button" className="btn small" onClick={saveHald}>
             Salva immagine HALD…
           </button>
+          {haldError ? <p className="err">{haldError}</p> : null}
         </li>
         <li>
           <b>In Lightroom</b> importala e applica il preset. Se il preset usa chiarezza, texture,

@@ -157,7 +157,7 @@ describe('exact method', () => {
     return panel(app, 1);
   };
 
-  it('saves the identity image and reveals it; a failure reveals nothing', async () => {
+  it('saves the identity image and reveals it; a failure reveals nothing and shows the path and cause', async () => {
     const app = renderLut();
     const exact = await openExact(app);
     expect(exact.hidden).toBe(false);
@@ -170,12 +170,31 @@ describe('exact method', () => {
     expect(app.transport.callsOf('hald_identity').map((call) => call.args)).toEqual([{ path: '/home/u/Morfanto HALD.png' }]);
     expect(app.transport.callsOf('reveal').map((call) => call.args)).toEqual([{ path: '/home/u/Morfanto HALD.png' }]);
 
-    app.transport.on('hald_identity', () => {
-      throw "Impossibile salvare l'immagine HALD";
-    });
-    await click(within(exact).getByText('Salva immagine HALD…'));
-    expect(app.transport.callsOf('reveal')).toHaveLength(1);
     expect(exact.querySelector('.err')).toBeNull();
+
+    // The core's write failure names the path itself; the folder's does not.
+    const cases = [
+      ['/pieno/Morfanto HALD.png', 'hald_identity', '/pieno/Morfanto HALD.png: File too large (os error 27)',
+        '/pieno/Morfanto HALD.png: File too large (os error 27)'],
+      ['/note.txt/Morfanto HALD.png', 'fs_mkdirp', 'Not a directory (os error 20)',
+        '/note.txt/Morfanto HALD.png: Not a directory (os error 20)'],
+    ];
+    for (const [path, command, failure, shown] of cases) {
+      app.transport.saveAnswer = path;
+      app.transport.on(command, () => {
+        throw failure;
+      });
+      await click(within(exact).getByText('Salva immagine HALD…'));
+      expect(exact.querySelector('.steps .err')!.textContent).toBe(shown);
+      expect(app.transport.callsOf('reveal')).toHaveLength(1);
+      app.transport.on(command, () => null);
+    }
+
+    // A later save that works takes the message away.
+    app.transport.saveAnswer = '/home/u/HALD.png';
+    await click(within(exact).getByText('Salva immagine HALD…'));
+    expect(exact.querySelector('.err')).toBeNull();
+    expect(app.transport.callsOf('reveal')).toHaveLength(2);
   });
 
   it.each([
