@@ -239,6 +239,15 @@ TEST(LutLoad, RefusesOversizedFilesAndDevicesUnread) {
             "Impossibile leggere /dev/zero: non è un file regolare");
 }
 
+// Loads the file in a child that measures its memory; its report is the table's size or the
+// error's text.
+morfanto::test::MeasuredRun load_measuring_memory(const std::string& path) {
+  return morfanto::test::run_measuring_memory([&] {
+    auto lut = Lut::load(path);
+    return lut ? std::to_string(lut->size) : lut.error().full_text();
+  });
+}
+
 // The text is held once, at its own size, and the table is made in one allocation when the size
 // line comes first: the peak is the file plus the table, not the doubling buffers of growing
 // copies.
@@ -255,10 +264,7 @@ TEST(LutLoad, PeakMemoryIsTheFileAndTheTable) {
   const long file_kib = static_cast<long>(text.size() / 1024);
   const long table_kib = static_cast<long>(kSize * kSize * kSize * 3 * sizeof(float) / 1024);
 
-  const auto run = morfanto::test::run_measuring_memory([&] {
-    auto lut = Lut::load(path);
-    return lut ? std::to_string(lut->size) : lut.error().full_text();
-  });
+  const auto run = load_measuring_memory(path);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.report, std::to_string(kSize));
   // A little over the two for the allocator's own bookkeeping and the test's pages.
@@ -284,10 +290,7 @@ TEST(LutLoad, PeakMemoryOfAOneLineFileIsNearTheFile) {
   const long file_kib = static_cast<long>(text.size() / 1024);
   text = std::string();
 
-  const auto run = morfanto::test::run_measuring_memory([&] {
-    auto lut = Lut::load(path);
-    return lut ? std::to_string(lut->size) : lut.error().full_text();
-  });
+  const auto run = load_measuring_memory(path);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.report, "File .cube non valido");
   EXPECT_LT(run.peak_growth_kib, file_kib * 3 / 2 + 256) << "file " << file_kib << " KiB";
@@ -311,10 +314,7 @@ TEST(LutLoad, LinesBeyondTheTableAreRefusedWithoutBeingKept) {
   const long file_kib = static_cast<long>(text.size() / 1024);
   text = std::string();
 
-  const auto run = morfanto::test::run_measuring_memory([&] {
-    auto lut = Lut::load(path);
-    return lut ? std::to_string(lut->size) : lut.error().full_text();
-  });
+  const auto run = load_measuring_memory(path);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.report, "File .cube non valido");
   EXPECT_LT(run.peak_growth_kib, file_kib * 21 / 20 + 256) << "file " << file_kib << " KiB";

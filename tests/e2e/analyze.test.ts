@@ -31,6 +31,18 @@ function fakeLossless(name: string): string {
 }
 
 /** The picture's pixels as grey levels, one byte each, row after row. */
+/** Analyses the file, waits for its card to be done and presses "Salva spettrogramma" on it. */
+async function analyseAndAskToSave(file: string) {
+  await app.page("window.__morfanto.analyzeFiles(args[0]);", [file]);
+  await until("the analysis to end", async () => {
+    const cards = await app.page<Card[]>("return window.__morfanto.getState().analyses;");
+    return cards[0]?.status === "done" ? true : undefined;
+  }, 240_000);
+  const card = await app.driver.findElement(By.css(".an-card"));
+  await card.findElement(By.xpath(".//button[normalize-space()='Salva spettrogramma']")).click();
+  return card;
+}
+
 function greyPixels(png: string): { width: number; height: number; pixels: Buffer } {
   const [width, height] = execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
     "stream=width,height", "-of", "csv=p=0", png], { encoding: "utf8" }).trim().split(",").map(Number);
@@ -83,14 +95,7 @@ it("a FLAC made from an MP3 dropped on the view gets a fake lossless card with i
 it("saves the spectrogram beside the file with its header, a long name cut with an ellipsis", async () => {
   const longName = "una registrazione dal vivo con un titolo davvero lunghissimo che non entra nella riga del titolo e continua ancora per un bel pezzo.flac";
   const flac = fakeLossless(longName);
-  await app.page("window.__morfanto.analyzeFiles(args[0]);", [flac]);
-  await until("the analysis to end", async () => {
-    const cards = await app.page<Card[]>("return window.__morfanto.getState().analyses;");
-    return cards[0]?.status === "done" ? true : undefined;
-  }, 240_000);
-
-  const card = await app.driver.findElement(By.css(".an-card"));
-  await card.findElement(By.xpath(".//button[normalize-space()='Salva spettrogramma']")).click();
+  const card = await analyseAndAskToSave(flac);
   const facts = await until("the save dialog", async () => {
     const peek = await app.invoke<{ found: boolean; currentName: string | null; currentFolder: string | null }>(
       "e2e_dialog", { response: "none" });
@@ -123,14 +128,7 @@ it("saves the spectrogram beside the file with its header, a long name cut with 
 
 it("a spectrogram that cannot be written shows the path and the cause on its card", async () => {
   const flac = fakeLossless("non salvabile.flac");
-  await app.page("window.__morfanto.analyzeFiles(args[0]);", [flac]);
-  await until("the analysis to end", async () => {
-    const cards = await app.page<Card[]>("return window.__morfanto.getState().analyses;");
-    return cards[0]?.status === "done" ? true : undefined;
-  }, 240_000);
-
-  const card = await app.driver.findElement(By.css(".an-card"));
-  await card.findElement(By.xpath(".//button[normalize-space()='Salva spettrogramma']")).click();
+  const card = await analyseAndAskToSave(flac);
   await until("the save dialog", async () => {
     const peek = await app.invoke<{ found: boolean }>("e2e_dialog", { response: "none" });
     return peek.found ? true : undefined;

@@ -2,12 +2,13 @@
 // every core is kept busy, a failed conversion whose whole message can be copied, one failing on a
 // full disk, a trim that starts past the clip's end, and a long conversion stopped midway.
 import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
 import { CpuHogs } from "./support/cpu_hogs.js";
+import { ffmpegWrapper } from "./support/ffmpeg_wrapper.js";
 import { AppSession, until } from "./support/session.js";
 
 const sessions: AppSession[] = [];
@@ -153,22 +154,16 @@ it("a failed row shows the last line of the error and copies the whole text to t
 it("a conversion failing on a full disk shows the disk's error on its row", async () => {
   // The app finds ffmpeg on its PATH: this one runs the real ffmpeg with the MP4 output sent to
   // /dev/full, where every write fails as on a full disk.
-  const ffmpegPath = execFileSync("sh", ["-c", "command -v ffmpeg"], { encoding: "utf8" }).trim();
   const folder = mkdtempSync(join(tmpdir(), "morfanto-full-disk-"));
   cleanups.push(() => rmSync(folder, { recursive: true, force: true }));
-  const tools = join(folder, "bin");
-  mkdirSync(tools);
-  const wrapper = join(tools, "ffmpeg");
-  writeFileSync(
-    wrapper,
-    `#!/bin/bash
-args=("$@")
+  const tools = ffmpegWrapper(
+    folder,
+    `args=("$@")
 last=\${#args[@]}
-if [[ \${args[last-1]} == *.mp4 ]]; then exec ${ffmpegPath} "\${args[@]:0:last-1}" -f mp4 /dev/full; fi
-exec ${ffmpegPath} "$@"
+if [[ \${args[last-1]} == *.mp4 ]]; then exec "$real" "\${args[@]:0:last-1}" -f mp4 /dev/full; fi
+exec "$real" "$@"
 `,
   );
-  chmodSync(wrapper, 0o755);
   const app = await start({ env: { PATH: `${tools}:${process.env.PATH}` } });
   const source = join(app.home, "pieno.mkv");
   ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast", source]);

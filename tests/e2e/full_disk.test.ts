@@ -2,11 +2,12 @@
 // with status 0 and says nothing, yet the row must fail naming the cut file, and no cut file may
 // stay.
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, type WebElement } from "selenium-webdriver";
 import { afterEach, expect, it } from "vitest";
+import { ffmpegWrapper } from "./support/ffmpeg_wrapper.js";
 import { AppSession, until } from "./support/session.js";
 
 const sessions: AppSession[] = [];
@@ -24,22 +25,15 @@ type Job = { status: string; error?: string } | undefined;
  * with SIGXFSZ ignored, so its writes past the limit fail as on a full disk.
  */
 function fullDiskFfmpeg(folder: string, limit: number): string {
-  const real = execFileSync("sh", ["-c", "command -v ffmpeg"], { encoding: "utf8" }).trim();
-  const tools = join(folder, "bin");
-  mkdirSync(tools);
-  const wrapper = join(tools, "ffmpeg");
-  writeFileSync(
-    wrapper,
-    `#!/bin/bash
-trap "" XFSZ
+  return ffmpegWrapper(
+    folder,
+    `trap "" XFSZ
 for arg in "$@"; do
-  if [[ $arg == *.m3u8 ]]; then exec prlimit --fsize=${limit} -- ${real} "$@"; fi
+  if [[ $arg == *.m3u8 ]]; then exec prlimit --fsize=${limit} -- "$real" "$@"; fi
 done
-exec ${real} "$@"
+exec "$real" "$@"
 `,
   );
-  chmodSync(wrapper, 0o755);
-  return tools;
 }
 
 it("an HLS conversion cut by a full disk fails naming the cut segment and leaves none", async () => {
