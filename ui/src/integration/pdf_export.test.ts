@@ -247,6 +247,35 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
   });
 
+  it('several PDFs exported at once draw one page at a time between them, into the same images as one by one', async () => {
+    const pages = (colour: [number, number, number]) =>
+      [1, 2, 3].map((n) => ({ ...A4, colour, text: `Pagina ${n}`, overlay: n === 2 }));
+    const pdfs = [[1, 0, 0], [0, 0.5, 0], [0, 0, 1]].map((colour, at) =>
+      writePdf(`insieme ${at + 1}.pdf`, pages(colour as [number, number, number])));
+    // An export's first canvas of a page is the page's own, released once the page is done; the
+    // renderer's canvases come after it. No export may make a canvas while another's page is out.
+    const drawing = pdfs.map(() => false);
+    let overlaps = 0;
+    let pagesDrawn = 0;
+    const counting = (at: number): CanvasMaker => (width, height) => {
+      const canvas = nodeCanvas()(width, height)!;
+      if (drawing.some((busy, other) => busy && other !== at)) overlaps++;
+      if (drawing[at]) return canvas;
+      drawing[at] = true;
+      pagesDrawn++;
+      return { ...canvas, release: () => (drawing[at] = false) };
+    };
+    const together = await Promise.all(pdfs.map((pdf, at) => run(pdf, { resolution: 150 }, counting(at))));
+    expect([pagesDrawn, overlaps]).toEqual([9, 0]);
+    for (const [at, pdf] of pdfs.entries()) {
+      const alone = await run(pdf, { resolution: 150 });
+      for (const n of [1, 2, 3]) {
+        const name = `insieme ${at + 1}_pagina_${n}.png`;
+        expect(readFileSync(join(together[at].outputs[0], name)).equals(readFileSync(join(alone.outputs[0], name))), name).toBe(true);
+      }
+    }
+  });
+
   it('a JPEG 2000 image is drawn in its own colours', async () => {
     const image = { width: 64, height: 64, bytes: quadrantsJp2(), filter: 'JPXDecode', at: [0, 0, 200, 200] };
     const pdf = writePdf('scansione.pdf', [{ width: 200, height: 200, colour: [1, 1, 1], image } as TestPage]);

@@ -1,9 +1,11 @@
 // One PDF's export: every chosen page drawn at the chosen resolution, encoded by the canvas and
-// written by the core into a fresh pages folder, one page after the other.
+// written by the core into a fresh pages folder, one page after the other, each drawn in its turn
+// among the pages of every export running (page_turns.ts).
 import type { ServiceLayer } from '../../services/service_layer';
 import { joinPath } from '../../shared/paths';
 import { releaseNames } from '../naming/output_naming';
-import type { CanvasMaker, PageCanvas } from './page_canvas';
+import type { CanvasMaker, EncodedImage, PageCanvas } from './page_canvas';
+import { inPageTurn } from './page_turns';
 import { openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
 import { parsePageRanges } from './page_ranges';
 import { leavesPartOut } from './renderer_warnings';
@@ -84,6 +86,21 @@ async function exportPage(
   target: string,
   settings: PdfExportSettings,
 ): Promise<void> {
+  const image = await inPageTurn(() => drawnPage(makeCanvas, document, page, settings));
+  if (image.type === IMAGE_TYPES[settings.format]) {
+    await services.writeFile(target, image.bytes);
+  } else {
+    await convertThroughPng(services, image.bytes, target, settings);
+  }
+}
+
+/** The page drawn and encoded; its canvas and what the renderer holds for it are given back. */
+async function drawnPage(
+  makeCanvas: CanvasMaker,
+  document: PdfDocument,
+  page: number,
+  settings: PdfExportSettings,
+): Promise<EncodedImage> {
   // What the renderer said while opening the document or drawing earlier pages is not this page's.
   document.takeWarnings();
   const pdfPage = await document.getPage(page);
@@ -102,17 +119,14 @@ async function exportPage(
       await draw(canvas, makeCanvas, pdfPage, viewport, settings);
       const leftOut = document.takeWarnings().find(leavesPartOut);
       if (leftOut) throw new Error(pageFailureText(page, leftOut));
-      const bytes = await encode(canvas, settings);
-      if (bytes.type === IMAGE_TYPES[settings.format]) {
-        await services.writeFile(target, bytes.bytes);
-      } else {
-        await convertThroughPng(services, bytes.bytes, target, settings);
-      }
+      return await encode(canvas, settings);
     } finally {
       canvas.release();
     }
   } finally {
     pdfPage.cleanup();
+    // The page's outcome stands; what could not be given back goes with the document.
+    await document.cleanup().catch(() => undefined);
   }
 }
 

@@ -19,6 +19,11 @@ export type PdfViewport = PageViewport;
 export interface PdfDocument {
   readonly numPages: number;
   getPage(page: number): Promise<PdfPage>;
+  /**
+   * Gives back what the renderer keeps from the pages drawn so far: images it shares between
+   * pages, fonts and their data, in the page and in the worker.
+   */
+  cleanup(): Promise<void>;
   /** The renderer's warnings since the last call, oldest first. */
   takeWarnings(): string[];
   /** Ends the document and its worker. */
@@ -74,6 +79,7 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     return {
       numPages: document.numPages,
       getPage: (page) => document.getPage(page),
+      cleanup: () => document.cleanup(),
       takeWarnings: () => warnings.splice(0),
       async destroy() {
         try {
