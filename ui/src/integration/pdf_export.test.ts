@@ -76,6 +76,12 @@ function pixelAt(path: string, x: number, y: number): number[] {
   return [...raw.subarray(0, 4)];
 }
 
+/** A JPEG of a detailed picture, as a photograph's colours vary from pixel to pixel. */
+function photo(width: number, height: number): Uint8Array {
+  return new Uint8Array(execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=s=${width}x${height}`,
+    '-frames:v', '1', '-q:v', '3', '-c:v', 'mjpeg', '-f', 'image2', '-']));
+}
+
 function expectClose(actual: number[], expected: number[], tolerance = 6): void {
   actual.forEach((value, at) => expect(Math.abs(value - expected[at])).toBeLessThanOrEqual(tolerance));
 }
@@ -247,6 +253,33 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
   });
 
+  it.each([72, 300])('at %i DPI a photo faded by a gradient soft mask and darkened by multiplied colours looks as pdftoppm draws it', async (resolution) => {
+    const pdf = writePdf(`sfumata ${resolution}.pdf`, [{
+      width: 300, height: 200, colour: [1, 1, 1],
+      paints: [
+        // Hidden at the left edge, whole at the right.
+        { kind: 'masked image', from: 10, to: 290, across: true,
+          image: { width: 600, height: 400, bytes: photo(600, 400), filter: 'DCTDecode', colourSpace: 'DeviceRGB', at: [10, 10, 280, 180] } },
+        { kind: 'multiply', at: [20, 20, 120, 160], colour: [0.9, 0.3, 0.3] },
+        { kind: 'multiply', at: [160, 20, 120, 160], colour: [0.3, 0.3, 0.9] },
+      ],
+    }]);
+    const { outputs } = await run(pdf, { resolution });
+    const ours = join(outputs[0], `sfumata ${resolution}_pagina_1.png`);
+    const theirs = join(folder, `pdftoppm ${resolution}`);
+    execFileSync('pdftoppm', ['-r', String(resolution), '-png', '-singlefile', pdf, theirs]);
+    // The mean grey of the page, and of its left and right thirds, 0 to 255.
+    const means = (image: string) => ['iw:ih:0:0', 'iw/3:ih:0:0', 'iw/3:ih:iw*2/3:0'].map((crop) => execFileSync('ffmpeg',
+      ['-v', 'error', '-i', image, '-vf', `crop=${crop},scale=1:1:flags=area,format=gray`, '-f', 'rawvideo', '-'])[0]);
+    const [whole, left, right] = means(ours);
+    const [wholeThere, leftThere, rightThere] = means(`${theirs}.png`);
+    expect(Math.abs(whole - wholeThere)).toBeLessThanOrEqual(4);
+    expect(Math.abs(left - leftThere)).toBeLessThanOrEqual(6);
+    expect(Math.abs(right - rightThere)).toBeLessThanOrEqual(6);
+    // The fade: the left third is much lighter than the right.
+    expect(left - right).toBeGreaterThan(40);
+  });
+
   it('several PDFs exported at once draw one page at a time between them, into the same images as one by one', async () => {
     const pages = (colour: [number, number, number]) =>
       [1, 2, 3].map((n) => ({ ...A4, colour, text: `Pagina ${n}`, overlay: n === 2 }));
@@ -341,7 +374,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
 
   it('a font read through a predefined CMap loads without the renderer missing its CMap', async () => {
     const pdf = makePdf([{ ...STRIP, runs: [{ font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' }] }]);
-    const document = await openPdf(pdf);
+    const document = await openPdf(pdf, nodeCanvas());
     try {
       const page = await document.getPage(1);
       const viewport = page.getViewport({ scale: 1 });

@@ -45,7 +45,7 @@ export async function exportPdfPages(
   settings: PdfExportSettings,
   progress: ProgressReport,
 ): Promise<string[]> {
-  const document = await openPdf(await services.readFile(pdfPath));
+  const document = await openPdf(await services.readFile(pdfPath), makeCanvas);
   let folder: string | null = null;
   try {
     const pageCount = document.numPages;

@@ -10,8 +10,11 @@ import {
   type PDFPageProxy,
 } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { errorText } from '../../bridge/errors';
+import type { CanvasMaker } from './page_canvas';
+import { canvasFactoryFor } from './renderer_canvases';
 import { rendererFiles } from './renderer_files';
 import { warningIn } from './renderer_warnings';
+import { filterFactoryFor, SoftMaskFilters } from './soft_masks';
 
 export type PdfPage = PDFPageProxy;
 export type PdfViewport = PageViewport;
@@ -38,11 +41,13 @@ export interface PdfDocument {
  */
 export const MAX_IMAGE_PIXELS = 45_000_000;
 
-export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
+/** The document of these bytes; the renderer makes the canvases it needs with `makeCanvas`. */
+export async function openPdf(bytes: Uint8Array, makeCanvas: CanvasMaker): Promise<PdfDocument> {
   const files = rendererFiles();
   // The worker's warnings are read, not printed (renderer_warnings.ts); the page's own stay quiet.
   const worker = new PDFWorker({ verbosity: VerbosityLevel.WARNINGS });
   const warnings: string[] = [];
+  const softMasks = new SoftMaskFilters();
   const keep = (event: MessageEvent) => {
     const warning = warningIn(event.data);
     if (warning !== null) warnings.push(warning);
@@ -70,6 +75,9 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
       // Images reach the page as pixels and are drawn through canvases in main memory: as the
       // worker's bitmaps they cost twice as much and stay with the web process after the job.
       isOffscreenCanvasSupported: false,
+      // The canvas has no filters: soft masks are applied by the renderer's canvases themselves.
+      CanvasFactory: canvasFactoryFor(makeCanvas, softMasks),
+      FilterFactory: filterFactoryFor(softMasks),
       // A damaged part of a page is drawn as well as it can be; what is left out shows in the
       // warnings.
       stopAtErrors: false,
