@@ -17,7 +17,7 @@ import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
 import { linearSrgbProfile, srgbEncoded } from '../test/icc_profile';
 import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
-import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
+import { makePdf, type TestAnnotation, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
 import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
 import { BAND_PIXELS, exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
@@ -280,6 +280,32 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     expect(left - right).toBeGreaterThan(40);
   });
 
+  it('form fields whose values carry no appearance are drawn, as pdftoppm draws them; a hidden one is not', async () => {
+    const annotations: TestAnnotation[] = [
+      { kind: 'text', value: 'Mario Rossi', at: [20, 140, 260, 40] },
+      { kind: 'choice', value: 'Due', options: ['Uno', 'Due'], at: [20, 20, 120, 30] },
+      { kind: 'text', value: 'Nascosto', at: [20, 80, 260, 40], hidden: true },
+    ];
+    const pdf = writePdf('modulo.pdf', [{ width: 300, height: 200, colour: [1, 1, 1], annotations }]);
+    const { outputs } = await run(pdf, { resolution: 144 });
+    const theirs = join(folder, 'modulo pdftoppm');
+    execFileSync('pdftoppm', ['-r', '144', '-png', '-singlefile', pdf, theirs]);
+    // Dark pixels inside a field, at 2 pixels a point.
+    const ink = (image: string, [x, y, w, h]: number[]) => [...execFileSync('ffmpeg', ['-v', 'error', '-i', image,
+      '-vf', `crop=${2 * w}:${2 * h}:${2 * x}:${2 * (200 - y - h)},format=gray`, '-f', 'rawvideo', '-'])].filter((v) => v < 128).length;
+    for (const { at, value, hidden } of annotations) {
+      const expected = ink(`${theirs}.png`, at);
+      const drawn = ink(join(outputs[0], 'modulo_pagina_1.png'), at);
+      if (hidden) {
+        expect([drawn, expected], value).toEqual([0, 0]);
+      } else {
+        expect(expected, value).toBeGreaterThan(50);
+        expect(drawn / expected, value).toBeGreaterThan(0.6);
+        expect(drawn / expected, value).toBeLessThan(1.6);
+      }
+    }
+  });
+
   it('several PDFs exported at once draw one page at a time between them, into the same images as one by one', async () => {
     const pages = (colour: [number, number, number]) =>
       [1, 2, 3].map((n) => ({ ...A4, colour, text: `Pagina ${n}`, overlay: n === 2 }));
@@ -393,35 +419,47 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
   const missingFolder = pathToFileURL('/nessuna/cartella').href + '/';
-  it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
+  const field = (kind: TestAnnotation['kind'], value: string): Partial<TestPage> =>
+    ({ annotations: [{ kind, value, at: [10, 10, 180, 40] }] });
+  // The rows name what the page holds, the page's file, what it needs, the failure, and whether
+  // the page is drawn before it fails (what the renderer leaves out shows only while drawing).
+  it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string, boolean]>([
     ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
-      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
+      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".', true],
     ['a JPEG 2000 image cut short', 'jpx tronco', { image: cutJpx }, null,
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: Tile part length size ' +
-        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".'],
+        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".', true],
     ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
-      'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
+      'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.', true],
     ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
-      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
+      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.', true],
     ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
-      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
+      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".', true],
     ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
-      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`],
-  ])('a page with %s fails with the renderer\'s message on one line; the page before it stays', async (_, name, extra, files, message) => {
+      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`, true],
+    ['a FreeText note without an appearance', 'nota', field('free text', 'Nota a margine'), null,
+      'Impossibile disegnare la pagina 2: una nota di testo (FreeText) non ha un aspetto da disegnare', false],
+    ['a marked check box without an appearance', 'casella', field('check box', 'Yes'), null,
+      'Impossibile disegnare la pagina 2: la casella "campo1" del modulo è segnata ma non ha un aspetto da disegnare', false],
+  ])('a page with %s fails with its reason on one line; the page before it stays', async (_, name, extra, files, message, drawn) => {
     const shipped = rendererFiles();
     if (files) setRendererFiles({ ...shipped, ...files });
     try {
       const pdf = writePdf(`${name}.pdf`, [STRIP, { ...STRIP, ...extra }, STRIP]);
+      // The pages' canvases (the renderer makes its own with the same maker) and how many went back.
+      let pages = 0;
       let made = 0;
       let released = 0;
       const counting: CanvasMaker = (width, height) => {
         made++;
+        if (width === 200 && height === 100) pages++;
         const canvas = nodeCanvas()(width, height)!;
         return { ...canvas, release: () => released++ };
       };
       await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(new Error(message));
       expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
-      expect([made, released]).toEqual([2, 2]);
+      expect(pages).toBe(drawn ? 2 : 1);
+      expect(released).toBe(made);
     } finally {
       setRendererFiles(shipped);
     }

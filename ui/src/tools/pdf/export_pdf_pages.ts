@@ -6,7 +6,7 @@ import { joinPath } from '../../shared/paths';
 import { releaseNames } from '../naming/output_naming';
 import type { CanvasMaker, EncodedImage, PageCanvas } from './page_canvas';
 import { inPageTurn } from './page_turns';
-import { openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
+import { ANNOTATION_MODE, openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
 import { parsePageRanges } from './page_ranges';
 import { leavesPartOut } from './renderer_warnings';
 import { IMAGE_TYPES, pageFilePath, type PdfExportSettings } from './pdf_settings';
@@ -113,6 +113,8 @@ async function drawnPage(
         'scegli una risoluzione più bassa',
     );
     if (!fitsPixelCap(width, height)) throw tooLarge;
+    const unseen = await document.prepareFields(pdfPage);
+    if (unseen) throw new Error(pageFailureText(page, unseen));
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
     try {
@@ -142,9 +144,12 @@ async function draw(
     canvas.context.fillStyle = '#fff';
     canvas.context.fillRect(0, 0, width, height);
   }
+  const render = (canvasContext: CanvasRenderingContext2D, transform?: number[]) =>
+    pdfPage.render({ canvas: null, canvasContext, viewport, transform, annotationMode: ANNOTATION_MODE })
+      .promise;
   const bandHeight = Math.max(1, Math.floor(BAND_PIXELS / width));
   if (bandHeight >= height) {
-    await pdfPage.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+    await render(canvas.context);
     return;
   }
   const band = makeCanvas(width, bandHeight);
@@ -152,8 +157,7 @@ async function draw(
   try {
     // Each band is the page moved up by whole pixels, so that its pixels fall on the page's.
     for (let top = 0; top < height; top += bandHeight) {
-      const transform = [1, 0, 0, 1, 0, -top];
-      await pdfPage.render({ canvas: null, canvasContext: band.context, viewport, transform }).promise;
+      await render(band.context, [1, 0, 0, 1, 0, -top]);
       canvas.context.drawImage(band.context.canvas, 0, top);
     }
   } finally {

@@ -2,6 +2,7 @@
 // scripting) and may not make the renderer fetch anything but its own data files, which the page
 // ships (renderer_data.ts). Each document has a worker of its own, whose warnings it keeps.
 import {
+  AnnotationMode,
   getDocument,
   PDFWorker,
   VerbosityLevel,
@@ -15,13 +16,22 @@ import { canvasFactoryFor } from './renderer_canvases';
 import { rendererFiles } from './renderer_files';
 import { warningIn } from './renderer_warnings';
 import { filterFactoryFor, SoftMaskFilters } from './soft_masks';
+import { fieldValuesToDraw } from './unseen_annotations';
 
 export type PdfPage = PDFPageProxy;
 export type PdfViewport = PageViewport;
 
+/** How pages are drawn: annotations from their appearance, or from the values `prepareFields` set. */
+export const ANNOTATION_MODE = AnnotationMode.ENABLE_STORAGE;
+
 export interface PdfDocument {
   readonly numPages: number;
   getPage(page: number): Promise<PdfPage>;
+  /**
+   * Readies the fields of the page whose values the PDF gives without their look, so that the
+   * renderer draws them; gives what on the page it cannot draw, in the user's words, or null.
+   */
+  prepareFields(page: PdfPage): Promise<string | null>;
   /**
    * Gives back what the renderer keeps from the pages drawn so far: images it shares between
    * pages, fonts and their data, in the page and in the worker.
@@ -87,6 +97,11 @@ export async function openPdf(bytes: Uint8Array, makeCanvas: CanvasMaker): Promi
     return {
       numPages: document.numPages,
       getPage: (page) => document.getPage(page),
+      async prepareFields(page) {
+        const { values, leftOut } = fieldValuesToDraw(await page.getAnnotations({ intent: 'display' }));
+        for (const [id, value] of values) document.annotationStorage.setValue(id, value);
+        return leftOut;
+      },
       cleanup: () => document.cleanup(),
       takeWarnings: () => warnings.splice(0),
       async destroy() {
