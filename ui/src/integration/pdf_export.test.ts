@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { deflateSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -306,6 +307,17 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     }
   });
 
+  it('a page\'s images are bounded page by page: two pages of 78 megapixels each export', async () => {
+    const grey = deflateSync(new Uint8Array(6500 * 6000).fill(128));
+    const image = (at: number): TestImage =>
+      ({ width: 6500, height: 6000, bytes: grey, filter: 'FlateDecode', colourSpace: 'DeviceGray', at: [at * 50, 0, 40, 40] });
+    const page: TestPage = { ...STRIP, images: [image(0), image(1)] };
+    const pdf = writePdf('due pagine di immagini.pdf', [page, page]);
+    const { outputs } = await run(pdf, { resolution: 72 });
+    expect(readdirSync(outputs[0]).sort()).toEqual(['due pagine di immagini_pagina_1.png', 'due pagine di immagini_pagina_2.png']);
+    expectClose(pixelAt(join(outputs[0], 'due pagine di immagini_pagina_2.png'), 70, 80), [128, 128, 128, 255], 2);
+  });
+
   it('several PDFs exported at once draw one page at a time between them, into the same images as one by one', async () => {
     const pages = (colour: [number, number, number]) =>
       [1, 2, 3].map((n) => ({ ...A4, colour, text: `Pagina ${n}`, overlay: n === 2 }));
@@ -419,6 +431,10 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
   const missingFolder = pathToFileURL('/nessuna/cartella').href + '/';
+  // Four different images of 39 megapixels, drawn small: past the bound of a page's images.
+  const grey = deflateSync(new Uint8Array(6500 * 6000).fill(128));
+  const bigImage = (at: number): TestImage =>
+    ({ width: 6500, height: 6000, bytes: grey, filter: 'FlateDecode', colourSpace: 'DeviceGray', at: [at * 50, 0, 40, 40] });
   const field = (kind: TestAnnotation['kind'], value: string): Partial<TestPage> =>
     ({ annotations: [{ kind, value, at: [10, 10, 180, 40] }] });
   // The rows name what the page holds, the page's file, what it needs, the failure, and whether
@@ -437,6 +453,8 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
       'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".', true],
     ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
       `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`, true],
+    ['images that add up past the bound of a page', 'molte immagini', { images: [0, 1, 2, 3].map(bigImage) }, null,
+      'Impossibile disegnare la pagina 2: le immagini della pagina superano in tutto 150 megapixel', true],
     ['a FreeText note without an appearance', 'nota', field('free text', 'Nota a margine'), null,
       'Impossibile disegnare la pagina 2: una nota di testo (FreeText) non ha un aspetto da disegnare', false],
     ['a marked check box without an appearance', 'casella', field('check box', 'Yes'), null,
