@@ -24,7 +24,7 @@ import { conversionEngines } from '../tools/convert/conversion_engines';
 import { BAND_PIXELS, exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
-import { openPdf } from '../tools/pdf/pdf_document';
+import { ANNOTATION_MODE, openPdf } from '../tools/pdf/pdf_document';
 import { rendererFiles, setRendererFiles, type RendererFiles } from '../tools/pdf/renderer_files';
 
 setNodeRendererFiles();
@@ -217,7 +217,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
   });
 
-  it('an A3 page at 600 DPI becomes an image of its whole size, drawn in bands that meet exactly', async () => {
+  it('an A3 page at 600 DPI becomes an image of its whole size', async () => {
     const pdf = writePdf('tavola A3.pdf', [{ width: 841.89, height: 1190.55, colour: [1, 0, 0] }]);
     const { outputs } = await run(pdf, { resolution: 600 });
     const image = join(outputs[0], 'tavola A3_pagina_1.png');
@@ -234,6 +234,68 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     for (const [x, y, colour] of pixels) {
       const at = (y * 7016 + x) * 4;
       expect([...rgba.subarray(at, at + 4)], `${x}, ${y}`).toEqual(colour);
+    }
+  });
+
+  it('a page drawn in bands is the page drawn at once, around every band edge: text, a gradient and a soft mask across it', async () => {
+    // 2000 pixels wide at 600 DPI: bands of 10000 rows, and one edge on a page of 10500.
+    const [width, height] = [240, 1260];
+    const [columns, rows] = [2000, 10500];
+    const scale = 600 / 72;
+    const band = Math.floor(BAND_PIXELS / columns);
+    const edges = Array.from({ length: Math.ceil(rows / band) - 1 }, (_, at) => (at + 1) * band);
+    expect(edges.length).toBeGreaterThan(0);
+    const photoJpeg = photo(120, 40);
+    const page: TestPage = { width, height, colour: [1, 1, 1], runs: [], paints: [] };
+    for (const edge of edges) {
+      // The edge's height in points from the bottom; each thing spans a few rows either side.
+      const y = height - edge / scale;
+      page.runs!.push({ font: 'Helvetica', size: 24, x: 4, y: y - 8, text: 'AgWy' });
+      page.paints!.push(
+        { kind: 'gradient', at: [70, y - 10, 50, 20], from: y - 1, to: y + 1, colours: [[1, 0, 0], [0, 0, 1]] },
+        { kind: 'masked image', from: y - 1.5, to: y + 1.5,
+          image: { width: 120, height: 40, bytes: photoJpeg, filter: 'DCTDecode', colourSpace: 'DeviceRGB', at: [130, y - 10, 100, 20] } },
+      );
+    }
+    const bytes = makePdf([page]);
+    const pdf = join(folder, 'bande.pdf');
+    writeFileSync(pdf, bytes);
+    const { outputs } = await run(pdf, { resolution: 600 });
+    const image = join(outputs[0], 'bande_pagina_1.png');
+    expect(sizeOf(image)).toEqual([columns, rows]);
+
+    // The same page on one canvas: rows around each edge, 6 above and 6 below.
+    const around = 6;
+    const document = await openPdf(bytes, nodeCanvas());
+    const whole = nodeCanvas()(columns, rows)!;
+    try {
+      const pdfPage = await document.getPage(1);
+      const viewport = pdfPage.getViewport({ scale });
+      await pdfPage.render({ canvas: null, canvasContext: whole.context, viewport, annotationMode: ANNOTATION_MODE }).promise;
+      for (const edge of edges) {
+        const expected = whole.context.getImageData(0, edge - around, columns, 2 * around).data;
+        const drawn = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-vf', `crop=${columns}:${2 * around}:0:${edge - around}`,
+          '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+        // Something crosses the edge: the gradient's column changes from row to row.
+        const column = Array.from({ length: 2 * around }, (_, row) => drawn[(row * columns + Math.round(95 * scale)) * 4]);
+        expect(new Set(column).size, `edge ${edge}`).toBeGreaterThan(around);
+        // The gradient and the masked image, inside their borders, are the same pixels; the
+        // glyphs' edges may differ by a few levels here and there, where the text's position
+        // differs by a rounding error.
+        let worst = 0;
+        let total = 0;
+        drawn.forEach((value, at) => {
+          const difference = Math.abs(value - expected[at]);
+          const x = (at >> 2) % columns;
+          if ((x > 72 * scale && x < 118 * scale) || (x > 132 * scale && x < 228 * scale)) worst = Math.max(worst, difference);
+          total += difference;
+        });
+        expect(worst, `edge ${edge}`).toBeLessThanOrEqual(2);
+        expect(total / drawn.length, `edge ${edge}`).toBeLessThan(0.25);
+      }
+    } finally {
+      whole.release();
+      await document.destroy();
     }
   });
 
