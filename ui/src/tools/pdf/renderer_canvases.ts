@@ -7,17 +7,19 @@ import { applySoftMasks, type SoftMaskFilters } from './soft_masks';
 interface RendererCanvas {
   canvas: HTMLCanvasElement | null;
   context: CanvasRenderingContext2D | null;
-  release?: () => void;
 }
 
 export function canvasFactoryFor(makeCanvas: CanvasMaker, filters: SoftMaskFilters) {
+  // By canvas: pdf.js hands some back in records of its own making, not the ones it was given.
+  const releases = new WeakMap<object, () => void>();
   return class RendererCanvasFactory {
     create(width: number, height: number): RendererCanvas {
       if (width <= 0 || height <= 0) throw new Error('Invalid canvas size');
       const made = makeCanvas(width, height);
       if (!made) throw new Error('Rendering non riuscito');
-      applySoftMasks(made.context, filters);
-      return { canvas: made.context.canvas, context: made.context, release: made.release };
+      applySoftMasks(made.context, filters, makeCanvas);
+      releases.set(made.context.canvas, made.release);
+      return { canvas: made.context.canvas, context: made.context };
     }
 
     reset(entry: RendererCanvas, width: number, height: number): void {
@@ -30,7 +32,8 @@ export function canvasFactoryFor(makeCanvas: CanvasMaker, filters: SoftMaskFilte
 
     destroy(entry: RendererCanvas): void {
       if (!entry.canvas) throw new Error('Canvas is not specified');
-      entry.release?.();
+      releases.get(entry.canvas)?.();
+      releases.delete(entry.canvas);
       entry.canvas = null;
       entry.context = null;
     }

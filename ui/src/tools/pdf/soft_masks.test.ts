@@ -1,10 +1,13 @@
 // @vitest-environment node
-import { createCanvas } from '@napi-rs/canvas';
+import { createCanvas, Path2D } from '@napi-rs/canvas';
 import { describe, expect, it } from 'vitest';
-import { applySoftMasks, filterFactoryFor, SoftMaskFilters } from './soft_masks';
+import { applySoftMasks, filterFactoryFor, SoftMaskFilters, type StripMaker } from './soft_masks';
 
 const context = (width: number, height: number) =>
   createCanvas(width, height).getContext('2d') as unknown as CanvasRenderingContext2D;
+const strips: StripMaker = (width, height) => ({ context: context(width, height), release: () => undefined });
+// As pdf.js provides it under Node.
+globalThis.Path2D ??= Path2D as unknown as typeof globalThis.Path2D;
 
 /**
  * A red layer and a mask of grey columns (black, grey, white, then nothing at all), composed as
@@ -15,8 +18,8 @@ function compose(filter: (factory: InstanceType<ReturnType<typeof filterFactoryF
   const factory = new (filterFactoryFor(filters))();
   const layer = context(4, 2);
   const mask = context(4, 2);
-  applySoftMasks(layer, filters);
-  applySoftMasks(mask, filters);
+  applySoftMasks(layer, filters, strips);
+  applySoftMasks(mask, filters, strips);
   layer.fillStyle = '#f00';
   layer.fillRect(0, 0, 4, 2);
   ['#000', '#808080', '#fff'].forEach((colour, x) => {

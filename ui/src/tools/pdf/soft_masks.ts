@@ -3,7 +3,9 @@
 // SVG filter and drawing the mask over the layer with "destination-in". The web view's canvas has
 // no `filter` (nor has the Node tests' canvas for SVG filters): the mask's own alpha was used
 // instead, so a photo faded by a gradient showed at full strength. Here the renderer's filter
-// names a conversion, and the layer's canvas applies it itself, a strip of rows at a time.
+// names a conversion, and the layer's canvas applies it itself: a strip of the mask's rows at a
+// time is read, turned into alpha and drawn over the layer as the filtered mask would have been.
+import { giveBack } from './pixel_buffers';
 
 /** How one mask pixel gives the alpha it leaves to the layer. */
 interface MaskConversion {
@@ -14,8 +16,11 @@ interface MaskConversion {
 
 const PREFIX = 'morfanto-soft-mask-';
 
-/** Rows converted at once: about 4 megapixels, whatever the width of the layer. */
-const STRIP_PIXELS = 4_000_000;
+/** Pixels converted at once: each strip's are read into a buffer of their own, given back after. */
+const STRIP_PIXELS = 1_000_000;
+
+/** A canvas for one strip of the converted mask, given back once the mask is applied. */
+export type StripMaker = (width: number, height: number) => { context: CanvasRenderingContext2D; release(): void } | null;
 
 /** The conversions a document's filters name, shared by its filter factory and its canvases. */
 export class SoftMaskFilters {
@@ -77,7 +82,11 @@ type DrawImage = CanvasRenderingContext2D['drawImage'];
  * named there the way the filter would have: the mask's luminosity (or its alpha through the
  * transfer function) multiplies the alpha of the layer under it.
  */
-export function applySoftMasks(context: CanvasRenderingContext2D, filters: SoftMaskFilters): void {
+export function applySoftMasks(
+  context: CanvasRenderingContext2D,
+  filters: SoftMaskFilters,
+  makeStrip: StripMaker,
+): void {
   let filter = 'none';
   Object.defineProperty(context, 'filter', {
     configurable: true,
@@ -95,7 +104,7 @@ export function applySoftMasks(context: CanvasRenderingContext2D, filters: SoftM
       draw.apply(this, args);
       return;
     }
-    maskLayer(this, source, conversion, [sx, sy, dx, dy, dw, dh].map(Math.round));
+    maskLayer(this, draw, source, conversion, [sx, sy, dx, dy, dw, dh].map(Math.round), makeStrip);
   } as DrawImage;
 }
 
@@ -108,16 +117,17 @@ function isCanvas(source: unknown): source is CanvasLike {
 }
 
 /**
- * "destination-in" with the converted mask: within the region, each layer pixel keeps its colour
- * and its alpha times the mask's; where the region reaches past the mask, the mask is empty. The
- * layer's transform and clip are those pdf.js set for it (none, and the region), so the region's
- * pixels are replaced as they are.
+ * "destination-in" with the converted mask, as pdf.js asked for it: the layer's transform is none,
+ * its clip the region, so the strips are drawn pixel for pixel, each clipped to its rows. Where
+ * the region reaches past the mask, the mask is empty.
  */
 function maskLayer(
   layer: CanvasRenderingContext2D,
+  draw: (...args: unknown[]) => void,
   source: CanvasLike,
   conversion: MaskConversion,
   [sx, sy, dx, dy, width, height]: number[],
+  makeStrip: StripMaker,
 ): void {
   const mask = source.getContext('2d');
   if (!mask) return;
@@ -126,30 +136,38 @@ function maskLayer(
   const top = Math.max(0, dy);
   const right = Math.min(layer.canvas.width, dx + width);
   const bottom = Math.min(layer.canvas.height, dy + height);
-  const [maskWidth, maskHeight] = [mask.canvas.width, mask.canvas.height];
   const columns = right - left;
   if (columns <= 0 || bottom <= top) return;
-  const rows = Math.max(1, Math.floor(STRIP_PIXELS / columns));
-  for (let y = top; y < bottom; y += rows) {
-    const count = Math.min(rows, bottom - y);
-    const pixels = layer.getImageData(left, y, columns, count);
-    const to = pixels.data;
-    // The mask's pixels under the strip, as far as the mask reaches.
-    const [fromX, fromY] = [left + sx - dx, y + sy - dy];
-    const [x0, y0] = [Math.max(0, fromX), Math.max(0, fromY)];
-    const [x1, y1] = [Math.min(maskWidth, fromX + columns), Math.min(maskHeight, fromY + count)];
-    const from = x1 > x0 && y1 > y0 ? mask.getImageData(x0, y0, x1 - x0, y1 - y0).data : null;
-    for (let row = 0; row < count; row++) {
-      const my = fromY + row;
-      for (let column = 0; column < columns; column++) {
-        const mx = fromX + column;
-        const inside = from !== null && mx >= x0 && mx < x1 && my >= y0 && my < y1;
-        const alpha = inside ? maskAlpha(from, ((my - y0) * (x1 - x0) + mx - x0) * 4, conversion) : 0;
-        const at = (row * columns + column) * 4 + 3;
-        to[at] = Math.round((to[at] * alpha) / 255);
+  const rows = Math.min(bottom - top, Math.max(1, Math.floor(STRIP_PIXELS / columns)));
+  const strip = makeStrip(columns, rows);
+  if (!strip) throw new Error('Rendering non riuscito');
+  try {
+    for (let y = top; y < bottom; y += rows) {
+      const count = Math.min(rows, bottom - y);
+      strip.context.clearRect(0, 0, columns, rows);
+      const [fromX, fromY] = [left + sx - dx, y + sy - dy];
+      const [x0, y0] = [Math.max(0, fromX), Math.max(0, fromY)];
+      const [x1, y1] = [Math.min(mask.canvas.width, fromX + columns), Math.min(mask.canvas.height, fromY + count)];
+      if (x1 > x0 && y1 > y0) {
+        const pixels = mask.getImageData(x0, y0, x1 - x0, y1 - y0);
+        const data = pixels.data;
+        for (let at = 0; at < data.length; at += 4) {
+          const alpha = maskAlpha(data, at, conversion);
+          data[at] = data[at + 1] = data[at + 2] = 0;
+          data[at + 3] = alpha;
+        }
+        strip.context.putImageData(pixels, x0 - fromX, y0 - fromY);
+        giveBack(data.buffer);
       }
+      const rowsOfStrip = new Path2D();
+      rowsOfStrip.rect(left, y, columns, count);
+      layer.save();
+      layer.clip(rowsOfStrip);
+      draw.call(layer, strip.context.canvas, 0, 0, columns, count, left, y, columns, count);
+      layer.restore();
     }
-    layer.putImageData(pixels, left, y);
+  } finally {
+    strip.release();
   }
 }
 
