@@ -104,6 +104,7 @@ async function drawnPage(
   // What the renderer said while opening the document or drawing earlier pages is not this page's.
   document.takeWarnings();
   const pdfPage = await document.getPage(page);
+  let drawn = false;
   try {
     const viewport = pdfPage.getViewport({ scale: settings.resolution / 72 });
     const width = wholePixels(viewport.width);
@@ -117,18 +118,35 @@ async function drawnPage(
     if (unseen) throw new Error(pageFailureText(page, unseen));
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
+    // Once the renderer says it left something out, the page has failed: its drawing stops there,
+    // and the renderer decodes no more for it.
+    const stop = new AbortController();
+    let leftOut = document.takeWarnings().find(leavesPartOut);
+    const unwatch = document.watchWarnings((warning) => {
+      if (leftOut === undefined && leavesPartOut(warning)) {
+        leftOut = warning;
+        stop.abort();
+      }
+    });
     try {
-      await draw(canvas, makeCanvas, pdfPage, viewport, settings);
-      const leftOut = document.takeWarnings().find(leavesPartOut);
-      if (leftOut) throw new Error(pageFailureText(page, leftOut));
-      return await encode(canvas, settings);
+      if (leftOut === undefined) {
+        await draw(canvas, makeCanvas, pdfPage, viewport, settings, stop.signal).catch((failure: unknown) => {
+          if (leftOut === undefined) throw failure;
+        });
+      }
+      if (leftOut !== undefined) throw new Error(pageFailureText(page, leftOut));
+      const image = await encode(canvas, settings);
+      drawn = true;
+      return image;
     } finally {
+      unwatch();
       canvas.release();
     }
   } finally {
-    pdfPage.cleanup();
-    // The page's outcome stands; what could not be given back goes with the document.
-    await document.cleanup().catch(() => undefined);
+    document.releasePage(pdfPage);
+    // After a failed page the document goes at once, its worker with it, whatever that is still
+    // decoding; cleaning up would wait for it. A failed clean-up leaves it to the document too.
+    if (drawn) await document.cleanup().catch(() => undefined);
   }
 }
 
@@ -138,15 +156,24 @@ async function draw(
   pdfPage: PdfPage,
   viewport: PdfViewport,
   settings: PdfExportSettings,
+  signal: AbortSignal,
 ): Promise<void> {
   const { width, height } = canvas.context.canvas;
   if (settings.format === 'jpg') {
     canvas.context.fillStyle = '#fff';
     canvas.context.fillRect(0, 0, width, height);
   }
-  const render = (canvasContext: CanvasRenderingContext2D, transform?: number[]) =>
-    pdfPage.render({ canvas: null, canvasContext, viewport, transform, annotationMode: ANNOTATION_MODE })
-      .promise;
+  const render = async (canvasContext: CanvasRenderingContext2D, transform?: number[]) => {
+    signal.throwIfAborted();
+    const task = pdfPage.render({ canvas: null, canvasContext, viewport, transform, annotationMode: ANNOTATION_MODE });
+    const cancel = () => task.cancel();
+    signal.addEventListener('abort', cancel);
+    try {
+      await task.promise;
+    } finally {
+      signal.removeEventListener('abort', cancel);
+    }
+  };
   const bandHeight = Math.max(1, Math.floor(BAND_PIXELS / width));
   if (bandHeight >= height) {
     await render(canvas.context);

@@ -13,6 +13,7 @@ import {
 import { errorText } from '../../bridge/errors';
 import type { CanvasMaker } from './page_canvas';
 import { canvasFactoryFor } from './renderer_canvases';
+import { giveBack } from './pixel_buffers';
 import { rendererFiles } from './renderer_files';
 import { warningIn } from './renderer_warnings';
 import { filterFactoryFor, SoftMaskFilters } from './soft_masks';
@@ -32,6 +33,8 @@ export interface PdfDocument {
    * renderer draws them; gives what on the page it cannot draw, in the user's words, or null.
    */
   prepareFields(page: PdfPage): Promise<string | null>;
+  /** Releases what the page holds once its drawing has ended, its images' pixels at once. */
+  releasePage(page: PdfPage): void;
   /**
    * Gives back what the renderer keeps from the pages drawn so far: images it shares between
    * pages, fonts and their data, in the page and in the worker.
@@ -39,6 +42,8 @@ export interface PdfDocument {
   cleanup(): Promise<void>;
   /** The renderer's warnings since the last call, oldest first. */
   takeWarnings(): string[];
+  /** Calls `listener` with each warning as it comes, besides keeping it, until the returned call. */
+  watchWarnings(listener: (warning: string) => void): () => void;
   /** Ends the document and its worker. */
   destroy(): Promise<void>;
 }
@@ -57,10 +62,13 @@ export async function openPdf(bytes: Uint8Array, makeCanvas: CanvasMaker): Promi
   // The worker's warnings are read, not printed (renderer_warnings.ts); the page's own stay quiet.
   const worker = new PDFWorker({ verbosity: VerbosityLevel.WARNINGS });
   const warnings: string[] = [];
+  const watchers = new Set<(warning: string) => void>();
   const softMasks = new SoftMaskFilters();
   const keep = (event: MessageEvent) => {
     const warning = warningIn(event.data);
-    if (warning !== null) warnings.push(warning);
+    if (warning === null) return;
+    warnings.push(warning);
+    watchers.forEach((watcher) => watcher(warning));
   };
   let task: ReturnType<typeof getDocument> | null = null;
   try {
@@ -102,14 +110,26 @@ export async function openPdf(bytes: Uint8Array, makeCanvas: CanvasMaker): Promi
         for (const [id, value] of values) document.annotationStorage.setValue(id, value);
         return leftOut;
       },
+      releasePage(page) {
+        for (const objects of [page.objs, page.commonObjs]) {
+          for (const [, data] of objects as Iterable<[string, unknown]>) {
+            const image = data as { width?: unknown; data?: unknown } | null;
+            if (typeof image?.width === 'number' && ArrayBuffer.isView(image.data)) giveBack(image.data.buffer);
+          }
+        }
+        page.cleanup();
+      },
       cleanup: () => document.cleanup(),
       takeWarnings: () => warnings.splice(0),
+      watchWarnings(listener) {
+        watchers.add(listener);
+        return () => watchers.delete(listener);
+      },
       async destroy() {
-        try {
-          await document.destroy();
-        } finally {
-          close(worker, keep);
-        }
+        // The worker ends at once, with whatever it is still decoding for a page that failed;
+        // the renderer's own farewell waits for its answer, so it is not awaited.
+        void document.destroy().catch(() => undefined);
+        close(worker, keep);
       },
     };
   } catch (failure) {
