@@ -1,16 +1,18 @@
-// The window's web process while "PDF → immagini" exports one large page: its size before, its
-// peak during the job and its size 10 s after. Four PDFs: a 200 × 200 inch page at 72 DPI (the
-// largest a PDF allows, refused by the pixel cap); a page of 50 megapixels at 72 DPI; a heavy A3
-// page at 600 DPI (69.6 megapixels, just inside the cap): running text and an 11-megapixel JPEG
-// drawn as a transparency group through a soft mask over the page; and at 72 DPI a small page
-// holding a JPEG 2000 image just inside the image-size limit, last since the process keeps some
-// of what that takes. Reports numbers; asserts nothing beyond the jobs ending.
+// The window's web process while "PDF → immagini" exports large pages: its size before, its peak
+// during the jobs and its size 10 s after. The cases: a 200 × 200 inch page at 72 DPI (the largest
+// a PDF allows, refused by the pixel cap); a page of 50 megapixels at 72 DPI; a heavy A3 page at
+// 600 DPI (69.6 megapixels, just inside the cap): running text and an 11-megapixel JPEG drawn as a
+// transparency group through a soft mask over the page, alone and as four files exported at once;
+// a small page at 72 DPI holding 24 large photos drawn small; and at 72 DPI a small page holding a
+// JPEG 2000 image just inside the image-size limit, last since the process keeps some of what that
+// takes. ONLY=<start of a case's name> runs only the cases whose name starts so. Reports numbers;
+// asserts nothing beyond the jobs ending.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makePdf, type TestPage } from "../../ui/src/test/pdf_maker";
 import { AppSession, until } from "../../tests/e2e/support/session.js";
-import { choosePdf, openPdfTool } from "./choose_pdf";
+import { openPdfTool } from "./choose_pdf";
 
 type Job = { job: { status: string; error?: string } };
 
@@ -62,43 +64,77 @@ function runningText(count: number): string[] {
     Array.from({ length: 18 }, (_, at) => words[(n * 7 + at) % words.length]).join(" "));
 }
 
+/** Drops the files on the view's file picker, as the shell forwards a drag from the desktop. */
+async function dropFiles(app: AppSession, paths: string[]): Promise<void> {
+  await app.page(
+    `const box = document.querySelector(".filepick").getBoundingClientRect();
+     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
+     const uris = args[0].map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/"));
+     await t.invoke("e2e_drag", { steps: [
+       { kind: "motion", x, y }, { kind: "data", uris }, { kind: "drop", x, y } ] });`,
+    paths,
+  );
+  await until("the dropped PDFs", async () =>
+    (await app.driver.findElements({ css: ".filelist .fname" })).length === paths.length ? true : undefined, 60_000);
+}
+
 it("the web process's memory for large pages", async () => {
   const blue: [number, number, number] = [0.2, 0.4, 0.8];
-  const pdfs: [string, TestPage, number][] = [
-    ["200 × 200 pollici", { width: 14400, height: 14400, colour: blue, text: "grande" }, 72],
-    ["50 megapixel", { width: 7071, height: 7071, colour: blue, text: "grande" }, 72],
-    ["A3 pesante", {
-      width: 841.89, height: 1190.55, colour: blue, lines: runningText(80), overlay: true,
-      image: { width: 4000, height: 2800, bytes: photo(4000, 2800), filter: "DCTDecode", colourSpace: "DeviceRGB", at: [40, 40, 760, 532] },
-    }, 600],
+  const heavyA3: TestPage = {
+    width: 841.89, height: 1190.55, colour: blue, lines: runningText(80), overlay: true,
+    image: { width: 4000, height: 2800, bytes: photo(4000, 2800), filter: "DCTDecode", colourSpace: "DeviceRGB", at: [40, 40, 760, 532] },
+  };
+  // 24 photos of 3800 × 3800 drawn at 40 × 40 points: 24 image objects (of the same JPEG), each
+  // decoded on its own, as different photos are.
+  const bigPhoto = photo(3800, 3800);
+  const manyImages: TestPage = {
+    width: 280, height: 190, colour: blue,
+    images: Array.from({ length: 24 }, (_, at) => ({
+      width: 3800, height: 3800, bytes: bigPhoto, filter: "DCTDecode", colourSpace: "DeviceRGB",
+      at: [10 + (at % 6) * 45, 10 + Math.floor(at / 6) * 45, 40, 40] as [number, number, number, number],
+    })),
+  };
+  // A name, the page, the resolution, and how many copies of the PDF are exported at once.
+  const cases: [string, TestPage, number, number][] = [
+    ["200 × 200 pollici", { width: 14400, height: 14400, colour: blue, text: "grande" }, 72, 1],
+    ["50 megapixel", { width: 7071, height: 7071, colour: blue, text: "grande" }, 72, 1],
+    ["A3 pesante", heavyA3, 600, 1],
+    ["A3 pesante, quattro file insieme", heavyA3, 600, 4],
+    ["24 foto grandi su una pagina piccola", manyImages, 72, 1],
     ["immagine JPEG 2000 da 45 megapixel", {
       width: 500, height: 500, colour: blue,
       image: { width: 6700, height: 6700, bytes: jp2(6700), filter: "JPXDecode", at: [0, 0, 500, 500] },
-    }, 72],
+    }, 72, 1],
   ];
   const app = await AppSession.start();
   try {
     await openPdfTool(app);
     const pid = webProcess();
-    for (const [name, page, resolution] of pdfs) {
+    const chosen = cases.filter(([name]) => name.startsWith(process.env.ONLY ?? ""));
+    for (const [name, page, resolution, copies] of chosen) {
       await app.driver.findElement({ css: `option[value='${resolution}']` }).click();
-      const pdf = join(app.home, `${name}.pdf`);
-      writeFileSync(pdf, makePdf([page]));
-      await choosePdf(app, ".filepick button", pdf);
+      const bytes = makePdf([page]);
+      const pdfs = Array.from({ length: copies }, (_, at) => join(app.home, `${name} ${at + 1}.pdf`));
+      pdfs.forEach((pdf) => writeFileSync(pdf, bytes));
+      await dropFiles(app, pdfs);
       const earlier = (await app.page<Job[]>("return window.__morfanto.getState().toolJobs;")).length;
       const before = memory(pid);
       writeFileSync(`/proc/${pid}/clear_refs`, "5");
       await app.driver.findElement({ xpath: "//button[normalize-space()='Esporta pagine']" }).click();
-      const { job } = await until("the export", async () => {
-        const jobs = await app.page<Job[]>("return window.__morfanto.getState().toolJobs;");
-        return jobs.length > earlier && jobs[0].job.status !== "running" ? jobs[0] : undefined;
-      }, 600_000);
+      const jobs = await until("the exports", async () => {
+        const all = await app.page<Job[]>("return window.__morfanto.getState().toolJobs;");
+        const mine = all.slice(0, all.length - earlier);
+        return mine.length === copies && mine.every(({ job }) => job.status !== "running") ? mine : undefined;
+      }, 1_200_000);
       const during = memory(pid);
       await new Promise((done) => setTimeout(done, 10_000));
       const after = memory(pid);
-      console.log(`${name} a ${resolution} DPI: ${job.status}${job.error ? ` (${job.error})` : ""}; web process ` +
+      const outcome = [...new Set(jobs.map(({ job }) => `${job.status}${job.error ? ` (${job.error})` : ""}`))].join(", ");
+      console.log(`${name} a ${resolution} DPI: ${outcome}; web process ` +
         `${before.now.toFixed(0)} MiB before, peak ${during.peak.toFixed(0)} MiB, ${after.now.toFixed(0)} MiB 10 s after`);
-      await app.driver.findElement({ css: ".filelist button[title='Rimuovi']" }).click();
+      while ((await app.driver.findElements({ css: ".filelist button[title='Rimuovi']" })).length > 0) {
+        await app.driver.findElement({ css: ".filelist button[title='Rimuovi']" }).click();
+      }
     }
   } finally {
     await app.quit();

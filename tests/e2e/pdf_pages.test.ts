@@ -3,6 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { deflateSync } from "node:zlib";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
@@ -208,4 +209,73 @@ it("a page whose JPEG 2000 image is cut short fails, its card showing the whole 
   expect(job.job.error).toMatch(/^Impossibile disegnare la pagina 1: Unable to decode image [^\n]*Failed to decode the image/);
   const cards = await Promise.all((await app.driver.findElements(By.css(".err"))).map((card) => card.getAttribute("textContent")));
   expect(cards).toContain(`Errore: ${job.job.error}`);
+});
+
+it("draws a photo faded by a gradient soft mask and the values of form fields as pdftoppm does; a page with a note it cannot draw fails", async () => {
+  const photo = new Uint8Array(execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "testsrc2=s=600x400",
+    "-frames:v", "1", "-q:v", "3", "-c:v", "mjpeg", "-f", "image2", "-"]));
+  const pdf = join(app.home, "moduli.pdf");
+  await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='PDF → immagini']")).click();
+  writeFileSync(pdf, makePdf([
+    {
+      width: 300, height: 200, colour: [1, 1, 1],
+      paints: [
+        { kind: "masked image", from: 10, to: 290, across: true,
+          image: { width: 600, height: 400, bytes: photo, filter: "DCTDecode", colourSpace: "DeviceRGB", at: [10, 10, 280, 180] } },
+        { kind: "multiply", at: [160, 20, 120, 160], colour: [0.3, 0.3, 0.9] },
+      ],
+    },
+    {
+      width: 300, height: 200, colour: [1, 1, 1],
+      annotations: [{ kind: "text", value: "Mario Rossi", at: [20, 140, 260, 40] }],
+    },
+    {
+      width: 300, height: 200, colour: [1, 1, 1],
+      annotations: [{ kind: "free text", value: "Nota a margine", at: [20, 60, 260, 60] }],
+    },
+  ]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await app.driver.findElement(By.css("option[value='png']")).click();
+  await app.driver.findElement(By.css("option[value='72']")).click();
+  await drop([pdf]);
+  const [job] = await exportPages(1);
+
+  expect(job.job.status).toBe("error");
+  expect(job.job.error).toBe("Impossibile disegnare la pagina 3: una nota di testo (FreeText) non ha un aspetto da disegnare");
+  const folder = join(app.home, "moduli - pagine");
+  expect(readdirSync(folder).sort()).toEqual(["moduli_pagina_1.png", "moduli_pagina_2.png"]);
+  execFileSync("pdftoppm", ["-r", "72", "-png", "-f", "1", "-l", "2", pdf, join(app.home, "poppler")]);
+  // Mean grey of the left and right halves of the first page: the photo fades out to the left,
+  // the multiplied colour darkens the right.
+  const halves = (image: string) => ["0", "iw/2"].map((x) => execFileSync("ffmpeg", ["-v", "error", "-i", image,
+    "-vf", `crop=iw/2:ih:${x}:0,scale=1:1:flags=area,format=gray`, "-f", "rawvideo", "-"])[0]);
+  const drawn = halves(join(folder, "moduli_pagina_1.png"));
+  const expected = halves(join(app.home, "poppler-1.png"));
+  drawn.forEach((value, at) => expect(Math.abs(value - expected[at])).toBeLessThanOrEqual(6));
+  expect(drawn[0] - drawn[1]).toBeGreaterThan(30);
+  // The field's value is inked as much as pdftoppm inks it.
+  const ink = (image: string) => [...execFileSync("ffmpeg", ["-v", "error", "-i", image,
+    "-vf", "crop=260:40:20:20,format=gray", "-f", "rawvideo", "-"])].filter((value) => value < 128).length;
+  const fieldInk = ink(join(folder, "moduli_pagina_2.png"));
+  expect(fieldInk / ink(join(app.home, "poppler-2.png"))).toBeGreaterThan(0.6);
+  expect(fieldInk / ink(join(app.home, "poppler-2.png"))).toBeLessThan(1.6);
+});
+
+it("a page whose images add up past the bound fails in the renderer's worker with that reason", async () => {
+  await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='PDF → immagini']")).click();
+  const grey = deflateSync(new Uint8Array(6500 * 6000).fill(128));
+  const pdf = join(app.home, "album.pdf");
+  writeFileSync(pdf, makePdf([{
+    width: 200, height: 100, colour: [1, 1, 1],
+    images: [0, 1, 2, 3].map((at) => ({ width: 6500, height: 6000, bytes: grey, filter: "FlateDecode", colourSpace: "DeviceGray",
+      at: [at * 50, 0, 40, 40] as [number, number, number, number] })),
+  }]));
+  for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
+  await drop([pdf]);
+  const [job] = await exportPages(1);
+
+  expect(job.job).toMatchObject({
+    status: "error",
+    error: "Impossibile disegnare la pagina 1: le immagini della pagina superano in tutto 150 megapixel",
+  });
 });

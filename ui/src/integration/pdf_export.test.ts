@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { deflateSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createSystemBridge } from '../bridge/system_bridge';
 import { createJobQueue } from '../queue/job_queue';
@@ -17,13 +18,13 @@ import { DriverTransport, driverBuilt } from '../test/driver_transport';
 import { caps as linuxCaps } from '../test/linux_caps';
 import { linearSrgbProfile, srgbEncoded } from '../test/icc_profile';
 import { QUADRANT_COLOURS, quadrantsJp2 } from '../test/jpx_image';
-import { makePdf, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
+import { makePdf, type TestAnnotation, type TestFont, type TestImage, type TestPage, type TextRun } from '../test/pdf_maker';
 import { setNodeRendererFiles } from '../test/pdf_renderer';
 import { conversionEngines } from '../tools/convert/conversion_engines';
 import { BAND_PIXELS, exportPdfPages, type PdfServices } from '../tools/pdf/export_pdf_pages';
 import type { CanvasMaker } from '../tools/pdf/page_canvas';
 import { defaultPdfSettings, type PdfExportSettings } from '../tools/pdf/pdf_settings';
-import { openPdf } from '../tools/pdf/pdf_document';
+import { ANNOTATION_MODE, openPdf } from '../tools/pdf/pdf_document';
 import { rendererFiles, setRendererFiles, type RendererFiles } from '../tools/pdf/renderer_files';
 
 setNodeRendererFiles();
@@ -74,6 +75,12 @@ function pixelAt(path: string, x: number, y: number): number[] {
   const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', path, '-vf', `format=rgba,crop=1:1:${x}:${y}`,
     '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
   return [...raw.subarray(0, 4)];
+}
+
+/** A JPEG of a detailed picture, as a photograph's colours vary from pixel to pixel. */
+function photo(width: number, height: number): Uint8Array {
+  return new Uint8Array(execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=s=${width}x${height}`,
+    '-frames:v', '1', '-q:v', '3', '-c:v', 'mjpeg', '-f', 'image2', '-']));
 }
 
 function expectClose(actual: number[], expected: number[], tolerance = 6): void {
@@ -210,7 +217,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     await expect(run(pdf, {})).rejects.toThrow(`${pdf}: No such file or directory (os error 2)`);
   });
 
-  it('an A3 page at 600 DPI becomes an image of its whole size, drawn in bands that meet exactly', async () => {
+  it('an A3 page at 600 DPI becomes an image of its whole size', async () => {
     const pdf = writePdf('tavola A3.pdf', [{ width: 841.89, height: 1190.55, colour: [1, 0, 0] }]);
     const { outputs } = await run(pdf, { resolution: 600 });
     const image = join(outputs[0], 'tavola A3_pagina_1.png');
@@ -230,6 +237,68 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     }
   });
 
+  it('a page drawn in bands is the page drawn at once, around every band edge: text, a gradient and a soft mask across it', async () => {
+    // 2000 pixels wide at 600 DPI: bands of 10000 rows, and one edge on a page of 10500.
+    const [width, height] = [240, 1260];
+    const [columns, rows] = [2000, 10500];
+    const scale = 600 / 72;
+    const band = Math.floor(BAND_PIXELS / columns);
+    const edges = Array.from({ length: Math.ceil(rows / band) - 1 }, (_, at) => (at + 1) * band);
+    expect(edges.length).toBeGreaterThan(0);
+    const photoJpeg = photo(120, 40);
+    const page: TestPage = { width, height, colour: [1, 1, 1], runs: [], paints: [] };
+    for (const edge of edges) {
+      // The edge's height in points from the bottom; each thing spans a few rows either side.
+      const y = height - edge / scale;
+      page.runs!.push({ font: 'Helvetica', size: 24, x: 4, y: y - 8, text: 'AgWy' });
+      page.paints!.push(
+        { kind: 'gradient', at: [70, y - 10, 50, 20], from: y - 1, to: y + 1, colours: [[1, 0, 0], [0, 0, 1]] },
+        { kind: 'masked image', from: y - 1.5, to: y + 1.5,
+          image: { width: 120, height: 40, bytes: photoJpeg, filter: 'DCTDecode', colourSpace: 'DeviceRGB', at: [130, y - 10, 100, 20] } },
+      );
+    }
+    const bytes = makePdf([page]);
+    const pdf = join(folder, 'bande.pdf');
+    writeFileSync(pdf, bytes);
+    const { outputs } = await run(pdf, { resolution: 600 });
+    const image = join(outputs[0], 'bande_pagina_1.png');
+    expect(sizeOf(image)).toEqual([columns, rows]);
+
+    // The same page on one canvas: rows around each edge, 6 above and 6 below.
+    const around = 6;
+    const document = await openPdf(bytes, nodeCanvas());
+    const whole = nodeCanvas()(columns, rows)!;
+    try {
+      const pdfPage = await document.getPage(1);
+      const viewport = pdfPage.getViewport({ scale });
+      await pdfPage.render({ canvas: null, canvasContext: whole.context, viewport, annotationMode: ANNOTATION_MODE }).promise;
+      for (const edge of edges) {
+        const expected = whole.context.getImageData(0, edge - around, columns, 2 * around).data;
+        const drawn = execFileSync('ffmpeg', ['-v', 'error', '-i', image, '-vf', `crop=${columns}:${2 * around}:0:${edge - around}`,
+          '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+        // Something crosses the edge: the gradient's column changes from row to row.
+        const column = Array.from({ length: 2 * around }, (_, row) => drawn[(row * columns + Math.round(95 * scale)) * 4]);
+        expect(new Set(column).size, `edge ${edge}`).toBeGreaterThan(around);
+        // The gradient and the masked image, inside their borders, are the same pixels; the
+        // glyphs' edges may differ by a few levels here and there, where the text's position
+        // differs by a rounding error.
+        let worst = 0;
+        let total = 0;
+        drawn.forEach((value, at) => {
+          const difference = Math.abs(value - expected[at]);
+          const x = (at >> 2) % columns;
+          if ((x > 72 * scale && x < 118 * scale) || (x > 132 * scale && x < 228 * scale)) worst = Math.max(worst, difference);
+          total += difference;
+        });
+        expect(worst, `edge ${edge}`).toBeLessThanOrEqual(2);
+        expect(total / drawn.length, `edge ${edge}`).toBeLessThan(0.25);
+      }
+    } finally {
+      whole.release();
+      await document.destroy();
+    }
+  });
+
   it.each([
     ['an A0 poster at 600 DPI', 'manifesto', 2384, 3370, 600, '600 DPI (19867 × 28084 pixel)'],
     ['a 200 × 200 inch page at 72 DPI', 'telone', 14400, 14400, 72, '72 DPI (14400 × 14400 pixel)'],
@@ -245,6 +314,99 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
     );
     expect(made).toBe(1);
     expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
+  });
+
+  it.each([72, 300])('at %i DPI a photo faded by a gradient soft mask and darkened by multiplied colours looks as pdftoppm draws it', async (resolution) => {
+    const pdf = writePdf(`sfumata ${resolution}.pdf`, [{
+      width: 300, height: 200, colour: [1, 1, 1],
+      paints: [
+        // Hidden at the left edge, whole at the right.
+        { kind: 'masked image', from: 10, to: 290, across: true,
+          image: { width: 600, height: 400, bytes: photo(600, 400), filter: 'DCTDecode', colourSpace: 'DeviceRGB', at: [10, 10, 280, 180] } },
+        { kind: 'multiply', at: [20, 20, 120, 160], colour: [0.9, 0.3, 0.3] },
+        { kind: 'multiply', at: [160, 20, 120, 160], colour: [0.3, 0.3, 0.9] },
+      ],
+    }]);
+    const { outputs } = await run(pdf, { resolution });
+    const ours = join(outputs[0], `sfumata ${resolution}_pagina_1.png`);
+    const theirs = join(folder, `pdftoppm ${resolution}`);
+    execFileSync('pdftoppm', ['-r', String(resolution), '-png', '-singlefile', pdf, theirs]);
+    // The mean grey of the page, and of its left and right thirds, 0 to 255.
+    const means = (image: string) => ['iw:ih:0:0', 'iw/3:ih:0:0', 'iw/3:ih:iw*2/3:0'].map((crop) => execFileSync('ffmpeg',
+      ['-v', 'error', '-i', image, '-vf', `crop=${crop},scale=1:1:flags=area,format=gray`, '-f', 'rawvideo', '-'])[0]);
+    const [whole, left, right] = means(ours);
+    const [wholeThere, leftThere, rightThere] = means(`${theirs}.png`);
+    expect(Math.abs(whole - wholeThere)).toBeLessThanOrEqual(4);
+    expect(Math.abs(left - leftThere)).toBeLessThanOrEqual(6);
+    expect(Math.abs(right - rightThere)).toBeLessThanOrEqual(6);
+    // The fade: the left third is much lighter than the right.
+    expect(left - right).toBeGreaterThan(40);
+  });
+
+  it('form fields whose values carry no appearance are drawn, as pdftoppm draws them; a hidden one is not', async () => {
+    const annotations: TestAnnotation[] = [
+      { kind: 'text', value: 'Mario Rossi', at: [20, 140, 260, 40] },
+      { kind: 'choice', value: 'Due', options: ['Uno', 'Due'], at: [20, 20, 120, 30] },
+      { kind: 'text', value: 'Nascosto', at: [20, 80, 260, 40], hidden: true },
+    ];
+    const pdf = writePdf('modulo.pdf', [{ width: 300, height: 200, colour: [1, 1, 1], annotations }]);
+    const { outputs } = await run(pdf, { resolution: 144 });
+    const theirs = join(folder, 'modulo pdftoppm');
+    execFileSync('pdftoppm', ['-r', '144', '-png', '-singlefile', pdf, theirs]);
+    // Dark pixels inside a field, at 2 pixels a point.
+    const ink = (image: string, [x, y, w, h]: number[]) => [...execFileSync('ffmpeg', ['-v', 'error', '-i', image,
+      '-vf', `crop=${2 * w}:${2 * h}:${2 * x}:${2 * (200 - y - h)},format=gray`, '-f', 'rawvideo', '-'])].filter((v) => v < 128).length;
+    for (const { at, value, hidden } of annotations) {
+      const expected = ink(`${theirs}.png`, at);
+      const drawn = ink(join(outputs[0], 'modulo_pagina_1.png'), at);
+      if (hidden) {
+        expect([drawn, expected], value).toEqual([0, 0]);
+      } else {
+        expect(expected, value).toBeGreaterThan(50);
+        expect(drawn / expected, value).toBeGreaterThan(0.6);
+        expect(drawn / expected, value).toBeLessThan(1.6);
+      }
+    }
+  });
+
+  it('a page\'s images are bounded page by page: two pages of 78 megapixels each export', async () => {
+    const grey = deflateSync(new Uint8Array(6500 * 6000).fill(128));
+    const image = (at: number): TestImage =>
+      ({ width: 6500, height: 6000, bytes: grey, filter: 'FlateDecode', colourSpace: 'DeviceGray', at: [at * 50, 0, 40, 40] });
+    const page: TestPage = { ...STRIP, images: [image(0), image(1)] };
+    const pdf = writePdf('due pagine di immagini.pdf', [page, page]);
+    const { outputs } = await run(pdf, { resolution: 72 });
+    expect(readdirSync(outputs[0]).sort()).toEqual(['due pagine di immagini_pagina_1.png', 'due pagine di immagini_pagina_2.png']);
+    expectClose(pixelAt(join(outputs[0], 'due pagine di immagini_pagina_2.png'), 70, 80), [128, 128, 128, 255], 2);
+  });
+
+  it('several PDFs exported at once draw one page at a time between them, into the same images as one by one', async () => {
+    const pages = (colour: [number, number, number]) =>
+      [1, 2, 3].map((n) => ({ ...A4, colour, text: `Pagina ${n}`, overlay: n === 2 }));
+    const pdfs = [[1, 0, 0], [0, 0.5, 0], [0, 0, 1]].map((colour, at) =>
+      writePdf(`insieme ${at + 1}.pdf`, pages(colour as [number, number, number])));
+    // An export's first canvas of a page is the page's own, released once the page is done; the
+    // renderer's canvases come after it. No export may make a canvas while another's page is out.
+    const drawing = pdfs.map(() => false);
+    let overlaps = 0;
+    let pagesDrawn = 0;
+    const counting = (at: number): CanvasMaker => (width, height) => {
+      const canvas = nodeCanvas()(width, height)!;
+      if (drawing.some((busy, other) => busy && other !== at)) overlaps++;
+      if (drawing[at]) return canvas;
+      drawing[at] = true;
+      pagesDrawn++;
+      return { ...canvas, release: () => (drawing[at] = false) };
+    };
+    const together = await Promise.all(pdfs.map((pdf, at) => run(pdf, { resolution: 150 }, counting(at))));
+    expect([pagesDrawn, overlaps]).toEqual([9, 0]);
+    for (const [at, pdf] of pdfs.entries()) {
+      const alone = await run(pdf, { resolution: 150 });
+      for (const n of [1, 2, 3]) {
+        const name = `insieme ${at + 1}_pagina_${n}.png`;
+        expect(readFileSync(join(together[at].outputs[0], name)).equals(readFileSync(join(alone.outputs[0], name))), name).toBe(true);
+      }
+    }
   });
 
   it('a JPEG 2000 image is drawn in its own colours', async () => {
@@ -312,7 +474,7 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
 
   it('a font read through a predefined CMap loads without the renderer missing its CMap', async () => {
     const pdf = makePdf([{ ...STRIP, runs: [{ font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' }] }]);
-    const document = await openPdf(pdf);
+    const document = await openPdf(pdf, nodeCanvas());
     try {
       const page = await document.getPage(1);
       const viewport = page.getViewport({ scale: 1 });
@@ -331,35 +493,53 @@ describe.skipIf(!driverBuilt)('PDF pages through the real core', () => {
   const hugeImage: TestImage = { width: 10_000, height: 10_000, bytes: new Uint8Array(16), colourSpace: 'DeviceRGB', at: [0, 0, 200, 100] };
   const japanese: TextRun = { font: 'Japanese', size: 40, x: 10, y: 30, text: '93FA967B' };
   const missingFolder = pathToFileURL('/nessuna/cartella').href + '/';
-  it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string]>([
+  // Four different images of 39 megapixels, drawn small: past the bound of a page's images.
+  const grey = deflateSync(new Uint8Array(6500 * 6000).fill(128));
+  const bigImage = (at: number): TestImage =>
+    ({ width: 6500, height: 6000, bytes: grey, filter: 'FlateDecode', colourSpace: 'DeviceGray', at: [at * 50, 0, 40, 40] });
+  const field = (kind: TestAnnotation['kind'], value: string): Partial<TestPage> =>
+    ({ annotations: [{ kind, value, at: [10, 10, 180, 40] }] });
+  // The rows name what the page holds, the page's file, what it needs, the failure, and whether
+  // the page is drawn before it fails (what the renderer leaves out shows only while drawing).
+  it.each<[string, string, Partial<TestPage>, Partial<RendererFiles> | null, string, boolean]>([
     ['a JPEG 2000 image it cannot decode', 'jpx rotto', { image: brokenJpx }, null,
-      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".'],
+      'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: No size marker found in JPX stream".', true],
     ['a JPEG 2000 image cut short', 'jpx tronco', { image: cutJpx }, null,
       'Impossibile disegnare la pagina 2: Unable to decode image "img_p1_1": "JpxError: Tile part length size ' +
-        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".'],
+        'inconsistent with stream length Failed to decode the codestream in the JP2 file Failed to decode the image".', true],
     ['an image above the size limit', 'immagine enorme', { image: hugeImage }, null,
-      'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.'],
+      'Impossibile disegnare la pagina 2: Image exceeded maximum allowed size and was removed.', true],
     ['an image without a size', 'senza misure', { image: { ...hugeImage, width: 0 } }, null,
-      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.'],
+      'Impossibile disegnare la pagina 2: Image dimensions are missing, or not numbers.', true],
     ['an object of an unknown kind', 'oggetto ignoto', { image: { ...hugeImage, subtype: 'Video' } }, null,
-      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".'],
+      'Impossibile disegnare la pagina 2: getOperatorList - ignoring XObject: "FormatError: Unhandled XObject subtype Video".', true],
     ['text whose CMap the renderer cannot find', 'senza cmap', { runs: [japanese] }, { cMaps: missingFolder },
-      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`],
-  ])('a page with %s fails with the renderer\'s message on one line; the page before it stays', async (_, name, extra, files, message) => {
+      `Impossibile disegnare la pagina 2: loadFont - translateFont failed: "Error: Failed to fetch file "${missingFolder}90ms-RKSJ-H.bcmap" with "Not Found".".`, true],
+    ['images that add up past the bound of a page', 'molte immagini', { images: [0, 1, 2, 3].map(bigImage) }, null,
+      'Impossibile disegnare la pagina 2: le immagini della pagina superano in tutto 150 megapixel', true],
+    ['a FreeText note without an appearance', 'nota', field('free text', 'Nota a margine'), null,
+      'Impossibile disegnare la pagina 2: una nota di testo (FreeText) non ha un aspetto da disegnare', false],
+    ['a marked check box without an appearance', 'casella', field('check box', 'Yes'), null,
+      'Impossibile disegnare la pagina 2: la casella "campo1" del modulo è segnata ma non ha un aspetto da disegnare', false],
+  ])('a page with %s fails with its reason on one line; the page before it stays', async (_, name, extra, files, message, drawn) => {
     const shipped = rendererFiles();
     if (files) setRendererFiles({ ...shipped, ...files });
     try {
       const pdf = writePdf(`${name}.pdf`, [STRIP, { ...STRIP, ...extra }, STRIP]);
+      // The pages' canvases (the renderer makes its own with the same maker) and how many went back.
+      let pages = 0;
       let made = 0;
       let released = 0;
       const counting: CanvasMaker = (width, height) => {
         made++;
+        if (width === 200 && height === 100) pages++;
         const canvas = nodeCanvas()(width, height)!;
         return { ...canvas, release: () => released++ };
       };
       await expect(run(pdf, { resolution: 72 }, counting)).rejects.toThrow(new Error(message));
       expect(readdirSync(join(folder, `${name} - pagine`))).toEqual([`${name}_pagina_1.png`]);
-      expect([made, released]).toEqual([2, 2]);
+      expect(pages).toBe(drawn ? 2 : 1);
+      expect(released).toBe(made);
     } finally {
       setRendererFiles(shipped);
     }

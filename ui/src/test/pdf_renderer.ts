@@ -1,12 +1,14 @@
 // pdf.js under Node, as the tests run it: the worker's code runs in the test's own thread (pdf.js's
 // "fake worker"), its data files are read from pdfjs-dist, and its warnings reach the document as
-// the window's worker sends them (worker_warnings.ts), through the port of the fake worker.
+// the window's worker sends them (worker_setup.ts), through the port of the fake worker, which
+// bounds a page's images as the window's worker does.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { WorkerMessageHandler } from 'pdfjs-dist/legacy/build/pdf.worker.mjs';
 import { rendererFilesAt, setRendererFiles } from '../tools/pdf/renderer_files';
+import { boundPageImages, type WorkerPort } from '../tools/pdf/page_image_budget';
 import { passOnWarnings, warningMessage } from '../tools/pdf/renderer_warnings';
 
 let installed = false;
@@ -21,8 +23,9 @@ export function setNodeRendererFiles(): void {
   let port: { postMessage(message: unknown): void } | null = null;
   (globalThis as { pdfjsWorker?: unknown }).pdfjsWorker = {
     WorkerMessageHandler: {
-      setup(handler: unknown, workerPort: { postMessage(message: unknown): void }) {
+      setup(handler: unknown, workerPort: WorkerPort) {
         port = workerPort;
+        boundPageImages(workerPort, (warning) => workerPort.postMessage(warningMessage(warning)));
         return WorkerMessageHandler.setup(handler, workerPort);
       },
     },

@@ -1,10 +1,12 @@
 // One PDF's export: every chosen page drawn at the chosen resolution, encoded by the canvas and
-// written by the core into a fresh pages folder, one page after the other.
+// written by the core into a fresh pages folder, one page after the other, each drawn in its turn
+// among the pages of every export running (page_turns.ts).
 import type { ServiceLayer } from '../../services/service_layer';
 import { joinPath } from '../../shared/paths';
 import { releaseNames } from '../naming/output_naming';
-import type { CanvasMaker, PageCanvas } from './page_canvas';
-import { openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
+import type { CanvasMaker, EncodedImage, PageCanvas } from './page_canvas';
+import { inPageTurn } from './page_turns';
+import { ANNOTATION_MODE, openPdf, type PdfDocument, type PdfPage, type PdfViewport } from './pdf_document';
 import { parsePageRanges } from './page_ranges';
 import { leavesPartOut } from './renderer_warnings';
 import { IMAGE_TYPES, pageFilePath, type PdfExportSettings } from './pdf_settings';
@@ -43,7 +45,7 @@ export async function exportPdfPages(
   settings: PdfExportSettings,
   progress: ProgressReport,
 ): Promise<string[]> {
-  const document = await openPdf(await services.readFile(pdfPath));
+  const document = await openPdf(await services.readFile(pdfPath), makeCanvas);
   let folder: string | null = null;
   try {
     const pageCount = document.numPages;
@@ -84,9 +86,25 @@ async function exportPage(
   target: string,
   settings: PdfExportSettings,
 ): Promise<void> {
+  const image = await inPageTurn(() => drawnPage(makeCanvas, document, page, settings));
+  if (image.type === IMAGE_TYPES[settings.format]) {
+    await services.writeFile(target, image.bytes);
+  } else {
+    await convertThroughPng(services, image.bytes, target, settings);
+  }
+}
+
+/** The page drawn and encoded; its canvas and what the renderer holds for it are given back. */
+async function drawnPage(
+  makeCanvas: CanvasMaker,
+  document: PdfDocument,
+  page: number,
+  settings: PdfExportSettings,
+): Promise<EncodedImage> {
   // What the renderer said while opening the document or drawing earlier pages is not this page's.
   document.takeWarnings();
   const pdfPage = await document.getPage(page);
+  let drawn = false;
   try {
     const viewport = pdfPage.getViewport({ scale: settings.resolution / 72 });
     const width = wholePixels(viewport.width);
@@ -96,23 +114,39 @@ async function exportPage(
         'scegli una risoluzione più bassa',
     );
     if (!fitsPixelCap(width, height)) throw tooLarge;
+    const unseen = await document.prepareFields(pdfPage);
+    if (unseen) throw new Error(pageFailureText(page, unseen));
     const canvas = makeCanvas(width, height);
     if (!canvas) throw tooLarge;
-    try {
-      await draw(canvas, makeCanvas, pdfPage, viewport, settings);
-      const leftOut = document.takeWarnings().find(leavesPartOut);
-      if (leftOut) throw new Error(pageFailureText(page, leftOut));
-      const bytes = await encode(canvas, settings);
-      if (bytes.type === IMAGE_TYPES[settings.format]) {
-        await services.writeFile(target, bytes.bytes);
-      } else {
-        await convertThroughPng(services, bytes.bytes, target, settings);
+    // Once the renderer says it left something out, the page has failed: its drawing stops there,
+    // and the renderer decodes no more for it.
+    const stop = new AbortController();
+    let leftOut = document.takeWarnings().find(leavesPartOut);
+    const unwatch = document.watchWarnings((warning) => {
+      if (leftOut === undefined && leavesPartOut(warning)) {
+        leftOut = warning;
+        stop.abort();
       }
+    });
+    try {
+      if (leftOut === undefined) {
+        await draw(canvas, makeCanvas, pdfPage, viewport, settings, stop.signal).catch((failure: unknown) => {
+          if (leftOut === undefined) throw failure;
+        });
+      }
+      if (leftOut !== undefined) throw new Error(pageFailureText(page, leftOut));
+      const image = await encode(canvas, settings);
+      drawn = true;
+      return image;
     } finally {
+      unwatch();
       canvas.release();
     }
   } finally {
-    pdfPage.cleanup();
+    document.releasePage(pdfPage);
+    // After a failed page the document goes at once, its worker with it, whatever that is still
+    // decoding; cleaning up would wait for it. A failed clean-up leaves it to the document too.
+    if (drawn) await document.cleanup().catch(() => undefined);
   }
 }
 
@@ -122,15 +156,27 @@ async function draw(
   pdfPage: PdfPage,
   viewport: PdfViewport,
   settings: PdfExportSettings,
+  signal: AbortSignal,
 ): Promise<void> {
   const { width, height } = canvas.context.canvas;
   if (settings.format === 'jpg') {
     canvas.context.fillStyle = '#fff';
     canvas.context.fillRect(0, 0, width, height);
   }
+  const render = async (canvasContext: CanvasRenderingContext2D, transform?: number[]) => {
+    signal.throwIfAborted();
+    const task = pdfPage.render({ canvas: null, canvasContext, viewport, transform, annotationMode: ANNOTATION_MODE });
+    const cancel = () => task.cancel();
+    signal.addEventListener('abort', cancel);
+    try {
+      await task.promise;
+    } finally {
+      signal.removeEventListener('abort', cancel);
+    }
+  };
   const bandHeight = Math.max(1, Math.floor(BAND_PIXELS / width));
   if (bandHeight >= height) {
-    await pdfPage.render({ canvas: null, canvasContext: canvas.context, viewport }).promise;
+    await render(canvas.context);
     return;
   }
   const band = makeCanvas(width, bandHeight);
@@ -138,8 +184,7 @@ async function draw(
   try {
     // Each band is the page moved up by whole pixels, so that its pixels fall on the page's.
     for (let top = 0; top < height; top += bandHeight) {
-      const transform = [1, 0, 0, 1, 0, -top];
-      await pdfPage.render({ canvas: null, canvasContext: band.context, viewport, transform }).promise;
+      await render(band.context, [1, 0, 0, 1, 0, -top]);
       canvas.context.drawImage(band.context.canvas, 0, top);
     }
   } finally {

@@ -2,6 +2,7 @@
 // scripting) and may not make the renderer fetch anything but its own data files, which the page
 // ships (renderer_data.ts). Each document has a worker of its own, whose warnings it keeps.
 import {
+  AnnotationMode,
   getDocument,
   PDFWorker,
   VerbosityLevel,
@@ -10,17 +11,39 @@ import {
   type PDFPageProxy,
 } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { errorText } from '../../bridge/errors';
+import type { CanvasMaker } from './page_canvas';
+import { canvasFactoryFor } from './renderer_canvases';
+import { giveBack } from './pixel_buffers';
 import { rendererFiles } from './renderer_files';
 import { warningIn } from './renderer_warnings';
+import { filterFactoryFor, SoftMaskFilters } from './soft_masks';
+import { fieldValuesToDraw } from './unseen_annotations';
 
 export type PdfPage = PDFPageProxy;
 export type PdfViewport = PageViewport;
 
+/** How pages are drawn: annotations from their appearance, or from the values `prepareFields` set. */
+export const ANNOTATION_MODE = AnnotationMode.ENABLE_STORAGE;
+
 export interface PdfDocument {
   readonly numPages: number;
   getPage(page: number): Promise<PdfPage>;
+  /**
+   * Readies the fields of the page whose values the PDF gives without their look, so that the
+   * renderer draws them; gives what on the page it cannot draw, in the user's words, or null.
+   */
+  prepareFields(page: PdfPage): Promise<string | null>;
+  /** Releases what the page holds once its drawing has ended, its images' pixels at once. */
+  releasePage(page: PdfPage): void;
+  /**
+   * Gives back what the renderer keeps from the pages drawn so far: images it shares between
+   * pages, fonts and their data, in the page and in the worker.
+   */
+  cleanup(): Promise<void>;
   /** The renderer's warnings since the last call, oldest first. */
   takeWarnings(): string[];
+  /** Calls `listener` with each warning as it comes, besides keeping it, until the returned call. */
+  watchWarnings(listener: (warning: string) => void): () => void;
   /** Ends the document and its worker. */
   destroy(): Promise<void>;
 }
@@ -33,14 +56,19 @@ export interface PdfDocument {
  */
 export const MAX_IMAGE_PIXELS = 45_000_000;
 
-export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
+/** The document of these bytes; the renderer makes the canvases it needs with `makeCanvas`. */
+export async function openPdf(bytes: Uint8Array, makeCanvas: CanvasMaker): Promise<PdfDocument> {
   const files = rendererFiles();
   // The worker's warnings are read, not printed (renderer_warnings.ts); the page's own stay quiet.
   const worker = new PDFWorker({ verbosity: VerbosityLevel.WARNINGS });
   const warnings: string[] = [];
+  const watchers = new Set<(warning: string) => void>();
+  const softMasks = new SoftMaskFilters();
   const keep = (event: MessageEvent) => {
     const warning = warningIn(event.data);
-    if (warning !== null) warnings.push(warning);
+    if (warning === null) return;
+    warnings.push(warning);
+    watchers.forEach((watcher) => watcher(warning));
   };
   let task: ReturnType<typeof getDocument> | null = null;
   try {
@@ -65,6 +93,9 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
       // Images reach the page as pixels and are drawn through canvases in main memory: as the
       // worker's bitmaps they cost twice as much and stay with the web process after the job.
       isOffscreenCanvasSupported: false,
+      // The canvas has no filters: soft masks are applied by the renderer's canvases themselves.
+      CanvasFactory: canvasFactoryFor(makeCanvas, softMasks),
+      FilterFactory: filterFactoryFor(softMasks),
       // A damaged part of a page is drawn as well as it can be; what is left out shows in the
       // warnings.
       stopAtErrors: false,
@@ -74,13 +105,31 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     return {
       numPages: document.numPages,
       getPage: (page) => document.getPage(page),
-      takeWarnings: () => warnings.splice(0),
-      async destroy() {
-        try {
-          await document.destroy();
-        } finally {
-          close(worker, keep);
+      async prepareFields(page) {
+        const { values, leftOut } = fieldValuesToDraw(await page.getAnnotations({ intent: 'display' }));
+        for (const [id, value] of values) document.annotationStorage.setValue(id, value);
+        return leftOut;
+      },
+      releasePage(page) {
+        for (const objects of [page.objs, page.commonObjs]) {
+          for (const [, data] of objects as Iterable<[string, unknown]>) {
+            const image = data as { width?: unknown; data?: unknown } | null;
+            if (typeof image?.width === 'number' && ArrayBuffer.isView(image.data)) giveBack(image.data.buffer);
+          }
         }
+        page.cleanup();
+      },
+      cleanup: () => document.cleanup(),
+      takeWarnings: () => warnings.splice(0),
+      watchWarnings(listener) {
+        watchers.add(listener);
+        return () => watchers.delete(listener);
+      },
+      async destroy() {
+        // The worker ends at once, with whatever it is still decoding for a page that failed;
+        // the renderer's own farewell waits for its answer, so it is not awaited.
+        void document.destroy().catch(() => undefined);
+        close(worker, keep);
       },
     };
   } catch (failure) {

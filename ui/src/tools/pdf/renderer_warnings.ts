@@ -3,6 +3,8 @@
 // while the page still renders. The worker passes its warnings on to the page as messages of
 // their own beside the renderer's, so that the export can fail such a page with that text.
 
+import { PAGE_IMAGES_TOO_LARGE } from './page_image_budget';
+
 const MESSAGE_KEY = 'morfantoRendererWarning';
 const PREFIX = 'Warning: ';
 
@@ -30,8 +32,9 @@ export function warningIn(data: unknown): string | null {
 /**
  * Warnings by which pdf.js says it left something out of the page: an image it could not
  * decode, one without a size or above the image-size limit, an object it could not read, a font
- * it could not make (its text is not drawn). Other warnings (a font drawn with a substitute, a
- * colour space read another way) still give a whole page.
+ * it could not make (its text is not drawn); and the worker's own, for images past the page's
+ * bound. Other warnings (a font drawn with a substitute, a colour space read another way) still
+ * give a whole page.
  */
 const LEFT_OUT = [
   /^Unable to decode (inline )?image/,
@@ -39,6 +42,7 @@ const LEFT_OUT = [
   /^Image exceeded maximum allowed size/,
   /^getOperatorList - ignoring XObject/,
   /^loadFont - translateFont failed/,
+  new RegExp(`^${PAGE_IMAGES_TOO_LARGE}$`),
 ];
 
 export function leavesPartOut(warning: string): boolean {
