@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parsePageRanges } from './page_ranges';
+import { fileName } from '../../shared/paths';
 import { pageFilePath, type PdfFormat } from './pdf_settings';
 import { fitsPixelCap, pageFailureText, wholePixels } from './export_pdf_pages';
 
@@ -32,6 +33,14 @@ describe('page file names', () => {
     [12, 12, 'webp', '/out/doc - pagine/Relazione finale_pagina_12.webp'],
   ])('page %i of %i as %s', (page, count, format, path) => {
     expect(pageFilePath('/out/doc - pagine', '/in/Relazione finale.pdf', page, count, format)).toBe(path);
+  });
+
+  it('cuts a long base at whole characters so that the name, page and extension fit 248 bytes', () => {
+    const base = 'è'.repeat(126);
+    const name = fileName(pageFilePath('/out', `/in/${base}.pdf`, 3, 120, 'png'));
+    expect(name.endsWith('è_pagina_003.png')).toBe(true);
+    expect(new TextEncoder().encode(name).length).toBeLessThanOrEqual(248);
+    expect(new TextEncoder().encode(name).length).toBeGreaterThan(246);
   });
 });
 

@@ -1,5 +1,6 @@
 // What the PDF export is asked for, and the names and types that follow from it.
 import { joinPath, withoutExtension, fileName } from '../../shared/paths';
+import { fitName } from '../naming/name_length';
 
 export type PdfFormat = 'png' | 'jpg' | 'webp';
 
@@ -39,7 +40,7 @@ export const IMAGE_TYPES: Record<PdfFormat, string> = {
 
 /**
  * "<base>_pagina_<page>.<format>" in the folder, the page padded with zeros to the digits of the
- * page count, so that the files sort in page order.
+ * page count, so that the files sort in page order; a long base is cut so that the name fits.
  */
 export function pageFilePath(
   folder: string,
@@ -50,5 +51,6 @@ export function pageFilePath(
 ): string {
   const base = withoutExtension(fileName(pdfPath));
   const number = String(page).padStart(String(pageCount).length, '0');
-  return joinPath(folder, `${base}_pagina_${number}.${format}`);
+  const ending = `_pagina_${number}.${format}`;
+  return joinPath(folder, fitName(`${base}${ending}`, ending));
 }
