@@ -218,7 +218,9 @@ TEST_F(SpectrumRun, FailuresNameFfmpegsLastErrorLine) {
       {"printf 'riga senza fine' >&2; exit 3", "FFmpeg: riga senza fine"},
       {"printf 'riga\\n\\n' >&2; exit 1", "FFmpeg: "},
       {"exit 1", "FFmpeg: errore di decodifica"},
-      {"printf 'campioni' ; printf 'ucciso\\n' >&2; kill -9 $$", "FFmpeg: ucciso"},
+      {"printf 'campioni' ; printf 'ucciso\\n' >&2; kill -9 $$",
+       "FFmpeg: ucciso\nFFmpeg è terminato per il segnale SIGKILL (Killed)"},
+      {"kill -9 $$", "FFmpeg è terminato per il segnale SIGKILL (Killed)"},
       {"printf '\\377rotto\\n' >&2; exit 1", "FFmpeg: \xEF\xBF\xBDrotto"},
   };
   for (const auto& c : cases) {

@@ -118,6 +118,12 @@ Result<std::vector<double>> average_spectrum(const std::string& ffmpeg, const st
   }
   auto status = wait_child(child->pid);
   if (!status) return std::move(status).error();
+  // Killed from outside (out of memory, most often), ffmpeg says nothing of it itself.
+  if (WIFSIGNALED(status.value())) {
+    const std::string ended =
+        "FFmpeg è terminato per il segnale " + signal_description(WTERMSIG(status.value()));
+    return Error(errors.empty() ? ended : "FFmpeg: " + last_line(errors) + "\n" + ended);
+  }
   if (!WIFEXITED(status.value()) || WEXITSTATUS(status.value()) != 0) {
     return Error("FFmpeg: " +
                  (errors.empty() ? std::string("errore di decodifica") : last_line(errors)));
