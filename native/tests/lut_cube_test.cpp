@@ -248,6 +248,16 @@ morfanto::test::MeasuredRun load_measuring_memory(const std::string& path) {
   });
 }
 
+// Writes `head`, then `filler` repeated until the file holds `bytes`; returns its size in KiB.
+// The text is built once and freed before the measured load.
+long write_padded(const std::string& path, std::string head, const std::string& filler,
+                  std::size_t bytes) {
+  head.reserve(bytes + filler.size());
+  while (head.size() < bytes) head += filler;
+  std::ofstream(path) << head;
+  return static_cast<long>(head.size() / 1024);
+}
+
 // The text is held once, at its own size, and the table is made in one allocation when the size
 // line comes first: the peak is the file plus the table, not the doubling buffers of growing
 // copies.
@@ -282,13 +292,8 @@ TEST(LutLoad, PeakMemoryOfAOneLineFileIsNearTheFile) {
 #endif
   morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
   const std::string path = folder.file("una_riga.cube");
-  std::string text = "LUT_3D_SIZE 2\n";
   // The shortest tokens: the most of them for the size.
-  text.reserve((std::size_t{8} << 20) + 16);
-  while (text.size() < (std::size_t{8} << 20)) text += "0 ";
-  std::ofstream(path) << text;
-  const long file_kib = static_cast<long>(text.size() / 1024);
-  text = std::string();
+  const long file_kib = write_padded(path, "LUT_3D_SIZE 2\n", "0 ", std::size_t{8} << 20);
 
   const auto run = load_measuring_memory(path);
   ASSERT_TRUE(run.finished);
@@ -307,12 +312,8 @@ TEST(LutLoad, LinesBeyondTheTableAreRefusedWithoutBeingKept) {
 #endif
   morfanto::test::TemporaryFolder folder("morfanto-lut-test-");
   const std::string path = folder.file("oltre.cube");
-  std::string text = "LUT_3D_SIZE 2\n" + eight_entries();
-  text.reserve((std::size_t{16} << 20) + 16);
-  while (text.size() < (std::size_t{16} << 20)) text += "0 0 0\n";
-  std::ofstream(path) << text;
-  const long file_kib = static_cast<long>(text.size() / 1024);
-  text = std::string();
+  const long file_kib =
+      write_padded(path, "LUT_3D_SIZE 2\n" + eight_entries(), "0 0 0\n", std::size_t{16} << 20);
 
   const auto run = load_measuring_memory(path);
   ASSERT_TRUE(run.finished);
