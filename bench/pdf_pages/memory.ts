@@ -12,6 +12,7 @@ import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makePdf, type TestPage } from "../../ui/src/test/pdf_maker";
 import { AppSession, until } from "../../tests/e2e/support/session.js";
+import { dropOnFilePicker } from "../../tests/e2e/support/drop_files.js";
 import { openPdfTool } from "./choose_pdf";
 
 type Job = { job: { status: string; error?: string } };
@@ -64,20 +65,6 @@ function runningText(count: number): string[] {
     Array.from({ length: 18 }, (_, at) => words[(n * 7 + at) % words.length]).join(" "));
 }
 
-/** Drops the files on the view's file picker, as the shell forwards a drag from the desktop. */
-async function dropFiles(app: AppSession, paths: string[]): Promise<void> {
-  await app.page(
-    `const box = document.querySelector(".filepick").getBoundingClientRect();
-     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
-     const uris = args[0].map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/"));
-     await t.invoke("e2e_drag", { steps: [
-       { kind: "motion", x, y }, { kind: "data", uris }, { kind: "drop", x, y } ] });`,
-    paths,
-  );
-  await until("the dropped PDFs", async () =>
-    (await app.driver.findElements({ css: ".filelist .fname" })).length === paths.length ? true : undefined, 60_000);
-}
-
 it("the web process's memory for large pages", async () => {
   const blue: [number, number, number] = [0.2, 0.4, 0.8];
   const heavyA3: TestPage = {
@@ -116,7 +103,7 @@ it("the web process's memory for large pages", async () => {
       const bytes = makePdf([page]);
       const pdfs = Array.from({ length: copies }, (_, at) => join(app.home, `${name} ${at + 1}.pdf`));
       pdfs.forEach((pdf) => writeFileSync(pdf, bytes));
-      await dropFiles(app, pdfs);
+      await dropOnFilePicker(app, pdfs);
       const earlier = (await app.page<Job[]>("return window.__morfanto.getState().toolJobs;")).length;
       const before = memory(pid);
       writeFileSync(`/proc/${pid}/clear_refs`, "5");

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
+import { dropFilesOn } from "./support/drop_files.js";
 
 let app: AppSession;
 beforeAll(async () => {
@@ -63,15 +64,8 @@ type Card = { status: string; error?: string; data?: { verdict: string; verdictT
 it("a FLAC made from an MP3 dropped on the view gets a fake lossless card with its spectrogram", async () => {
   const flac = fakeLossless("ricavato.flac");
   await app.page(`window.__morfanto.setState({ view: "analyze" });`);
-  const head = await until("the view", () => app.driver.findElement(By.css(".analyze-head")), 30_000);
-  const box = await head.getRect();
-  const x = Math.round(box.x + box.width / 2);
-  const y = Math.round(box.y + box.height / 2);
-  await app.invoke("e2e_drag", { steps: [
-    { kind: "motion", x, y },
-    { kind: "data", uris: ["file://" + encodeURI(flac)] },
-    { kind: "drop", x, y },
-  ] });
+  await until("the view", () => app.driver.findElement(By.css(".analyze-head")), 30_000);
+  await dropFilesOn(app, ".analyze-head", [flac]);
 
   const card = await until("the analysis to end", async () => {
     const cards = await app.page<Card[]>("return window.__morfanto.getState().analyses;");

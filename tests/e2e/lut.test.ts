@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { By, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
+import { dropFilesOn } from "./support/drop_files.js";
 
 let app: AppSession;
 beforeAll(async () => {
@@ -21,18 +22,6 @@ const PRESET = `<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:Description
 
 /** The element's text as the page holds it, laid out or not yet. */
 const textOf = (element: WebElement) => element.getAttribute("textContent");
-
-/** Drops files at the centre of the first element the selector finds, through the shell's drag. */
-async function dropOn(selector: string, paths: string[]): Promise<void> {
-  await app.page(
-    `const box = document.querySelector(args[0]).getBoundingClientRect();
-     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
-     await t.invoke("e2e_drag", { steps: [
-       { kind: "motion", x, y }, { kind: "data", uris: args[1] }, { kind: "drop", x, y } ] });`,
-    selector,
-    paths.map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/")),
-  );
-}
 
 /** Answers the open dialog the page has shown with one path. */
 async function answerOpenDialog(path: string): Promise<void> {
@@ -59,7 +48,7 @@ it("turns a dropped preset into a card and a .cube file, with a before/after pre
   await nav.click();
   await until("the view", async () => ((await app.driver.findElements(By.css(".lut-panel .filepick"))).length > 0 ? true : undefined), 30_000);
 
-  await dropOn(".lut-panel:not([hidden]) .filepick", [preset, join(app.home, "foto.jpg")]);
+  await dropFilesOn(app, ".lut-panel:not([hidden]) .filepick", [preset, join(app.home, "foto.jpg")]);
   const names = await until("the dropped preset", async () => {
     const rows = await app.driver.findElements(By.css(".lut-panel:not([hidden]) .filelist .fname"));
     return rows.length > 0 ? Promise.all(rows.map(textOf)) : undefined;

@@ -7,6 +7,7 @@ import { deflateSync } from "node:zlib";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { AppSession, until } from "./support/session.js";
+import { dropOnFilePicker } from "./support/drop_files.js";
 import { linearSrgbProfile, srgbEncoded } from "../../ui/src/test/icc_profile";
 import { QUADRANT_COLOURS, quadrantsJp2 } from "../../ui/src/test/jpx_image";
 import { makePdf } from "../../ui/src/test/pdf_maker";
@@ -30,20 +31,6 @@ function sizeOf(path: string): [number, number] {
   return [width, height];
 }
 
-/** Drops the files on the view's file picker, as the shell forwards a drag from the desktop. */
-async function drop(paths: string[]): Promise<void> {
-  await app.page(
-    `const box = document.querySelector(".filepick").getBoundingClientRect();
-     const x = Math.round(box.left + box.width / 2), y = Math.round(box.top + box.height / 2);
-     const uris = args[0].map((path) => "file://" + path.split("/").map(encodeURIComponent).join("/"));
-     await t.invoke("e2e_drag", { steps: [
-       { kind: "motion", x, y }, { kind: "data", uris }, { kind: "drop", x, y } ] });`,
-    paths,
-  );
-  await until("the dropped files", async () =>
-    (await app.driver.findElements(By.css(".filelist .fname"))).length === paths.length ? true : undefined, 60_000);
-}
-
 /** Presses "Esporta pagine" and waits until the press's jobs have ended. */
 async function exportPages(count: number): Promise<ToolJob[]> {
   const before = (await app.page<ToolJob[]>("return window.__morfanto.getState().toolJobs;")).length;
@@ -65,7 +52,7 @@ it("exports a two-page PDF as PNG files of the pages' sizes; a damaged PDF fails
   writeFileSync(damaged, "%PDF-1.7\nquesto non è un documento\n");
 
   await app.driver.findElement(By.xpath("//button[contains(@class,'nav')][normalize-space()='PDF → immagini']")).click();
-  await drop([good, damaged]);
+  await dropOnFilePicker(app, [good, damaged]);
   const jobs = await exportPages(2);
 
   const byLabel = new Map(jobs.map((entry) => [entry.label, entry.job]));
@@ -145,7 +132,7 @@ it("serves the renderer's decoders, colour management, fonts and CMaps from the 
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
   await app.driver.findElement(By.css("option[value='png']")).click();
   await app.driver.findElement(By.css("input[placeholder='tutte']")).sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
-  await drop([scan]);
+  await dropOnFilePicker(app, [scan]);
   const [job] = await exportPages(1);
 
   const folder = join(app.home, "scansione - pagine");
@@ -179,7 +166,7 @@ it("draws an image through its ICC profile, and an A3 page at 600 DPI at its who
   ]));
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
   await app.driver.findElement(By.css("option[value='600']")).click();
-  await drop([pdf]);
+  await dropOnFilePicker(app, [pdf]);
   const [job] = await exportPages(1);
 
   const folder = join(app.home, "tavole - pagine");
@@ -202,7 +189,7 @@ it("a page whose JPEG 2000 image is cut short fails, its card showing the whole 
   }]));
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
   await app.driver.findElement(By.css("option[value='72']")).click();
-  await drop([pdf]);
+  await dropOnFilePicker(app, [pdf]);
   const [job] = await exportPages(1);
 
   expect(job.job.status).toBe("error");
@@ -237,7 +224,7 @@ it("draws a photo faded by a gradient soft mask and the values of form fields as
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
   await app.driver.findElement(By.css("option[value='png']")).click();
   await app.driver.findElement(By.css("option[value='72']")).click();
-  await drop([pdf]);
+  await dropOnFilePicker(app, [pdf]);
   const [job] = await exportPages(1);
 
   expect(job.job.status).toBe("error");
@@ -271,7 +258,7 @@ it("a page whose images add up past the bound fails in the renderer's worker wit
       at: [at * 50, 0, 40, 40] as [number, number, number, number] })),
   }]));
   for (const remove of await app.driver.findElements(By.css(".filelist button[title='Rimuovi']"))) await remove.click();
-  await drop([pdf]);
+  await dropOnFilePicker(app, [pdf]);
   const [job] = await exportPages(1);
 
   expect(job.job).toMatchObject({
