@@ -136,6 +136,14 @@ std::string_view take_white_space_piece(std::string_view& text) {
   return piece;
 }
 
+std::string_view take_line(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::string system_error_text(int error_number) {
   char buffer[256];
   // GNU strerror_r returns the message, which may or may not live in `buffer`.

@@ -9,19 +9,6 @@
 namespace morfanto::procs {
 namespace {
 
-// Calls `take` with each line of the tail, untrimmed: split at LF, a CR before the LF dropped.
-template <class Take>
-void for_each_line(std::string_view tail, Take take) {
-  while (!tail.empty()) {
-    const std::size_t lf = tail.find('\n');
-    std::string_view line = tail.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    take(line);
-    if (lf == std::string_view::npos) break;
-    tail.remove_prefix(lf + 1);
-  }
-}
-
 bool is_repeat_count(std::string_view line) {
   constexpr std::string_view head = "Last message repeated ";
   constexpr std::string_view end = " times";
@@ -107,24 +94,25 @@ MessageLine parse(std::string_view line, Level& level) {
 std::vector<MessageLine> message_lines(std::string_view tail) {
   std::vector<MessageLine> messages;
   bool in_mapping = false;
-  for_each_line(tail, [&](std::string_view raw) {
+  while (!tail.empty()) {
+    const std::string_view raw = take_line(tail);
     const std::string_view line = trim_white_space(raw);
-    if (line.empty()) return;
+    if (line.empty()) continue;
     if (line == "Stream mapping:") {
       in_mapping = true;
-      return;
+      continue;
     }
     // The mapping's entries are indented and each names a source and a destination.
     const bool indented = raw.front() == ' ';
-    if (in_mapping && indented && line.find("->") != std::string_view::npos) return;
+    if (in_mapping && indented && line.find("->") != std::string_view::npos) continue;
     in_mapping = false;
-    if (is_repeat_count(line)) return;
+    if (is_repeat_count(line)) continue;
     Level level;
     MessageLine message = parse(line, level);
     // Encoders that print their own summary ("x265 [info]: …") say nothing about a failure.
     if (message.text.empty() || is_status_report(message.text) ||
         (level == Level::Information && !message.tagged))
-      return;
+      continue;
     // ffmpeg tags only the first line of a message: a bare line after a tagged one goes on with it.
     const bool bare = !message.tagged && message.component.empty() && level == Level::Error;
     if (bare && !messages.empty() && messages.back().tagged) {
@@ -133,7 +121,7 @@ std::vector<MessageLine> message_lines(std::string_view tail) {
       message.component = messages.back().component;
     }
     messages.push_back(std::move(message));
-  });
+  }
   return messages;
 }
 

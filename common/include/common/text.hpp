@@ -23,6 +23,10 @@ std::string_view trim_white_space(std::string_view text);
 // piece without holding them all.
 std::string_view take_white_space_piece(std::string_view& text);
 
+// The next line of the text, removed from it with its end: up to a LF, a CR before the LF
+// dropped. The last line needs no LF.
+std::string_view take_line(std::string_view& text);
+
 // The operating system's description of an error number, then " (os error N)".
 std::string system_error_text(int error_number);
 

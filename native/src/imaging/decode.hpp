@@ -15,6 +15,10 @@ namespace morfanto::native::imaging {
 // its causes give the system's or the decoder's reason.
 Result<DecodedImage> open_image(const std::string& path);
 
+// Whether open_image failed because the file could not be opened or read (missing, a folder, a
+// device or FIFO, no right to read it) rather than because of what it holds.
+bool is_unreadable_file(const Error& open_image_error);
+
 // The decoding step alone, without the outside converter.
 Result<DecodedImage> decode_with_metadata(const std::string& path);
 

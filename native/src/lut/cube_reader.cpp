@@ -42,15 +42,6 @@ std::uint64_t most_values_in(std::size_t remaining) { return (remaining / 6 + 1)
 
 enum class LineKind { Skipped, Size, OneDimensional, Data };
 
-// The next line of the text, removed from it: up to a LF, a CR before the LF dropped.
-std::string_view next_line(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
 LineKind kind_of(std::string_view trimmed) {
   if (trimmed.empty() || trimmed.front() == '#' || trimmed.starts_with("TITLE") ||
       trimmed.starts_with("DOMAIN"))
@@ -65,7 +56,7 @@ LineKind kind_of(std::string_view trimmed) {
 template <typename Take>
 void for_each_line(std::string_view text, Take take) {
   while (!text.empty()) {
-    const std::string_view line = trim_white_space(next_line(text));
+    const std::string_view line = trim_white_space(take_line(text));
     if (!take(kind_of(line), line)) return;
   }
 }
@@ -84,7 +75,7 @@ bool may_be_keyword(std::string_view line) {
 Result<std::uint64_t> declared_size(std::string_view text) {
   std::uint64_t size = 0;
   while (!text.empty()) {
-    const std::string_view raw = next_line(text);
+    const std::string_view raw = take_line(text);
     if (!may_be_keyword(raw)) continue;
     const std::string_view line = trim_white_space(raw);
     const LineKind kind = kind_of(line);

@@ -45,6 +45,10 @@ Result<DecodedImage> named(const std::string& path, Result<DecodedImage> convert
 
 }  // namespace
 
+bool is_unreadable_file(const Error& open_image_error) {
+  return decode::is_unreadable_file(open_image_error);
+}
+
 Result<DecodedImage> open_image(const std::string& path) {
   auto first = decode_with_metadata(path);
   if (first) return first;
