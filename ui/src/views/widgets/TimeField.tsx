@@ -1,23 +1,5 @@
 import { useState } from 'react';
-import { parseDuration } from '../../shared/format';
-
-/**
- * A time as the field shows it: "m:ss" or "h:mm:ss" with as many decimals as it holds, at least
- * one and at most three (ffmpeg gets milliseconds): 0:02.96, 1:30.0, 1:02:03.5. A field that shows
- * what it holds gives back the same value when it is left untouched.
- */
-export function timeText(seconds: number | null | undefined): string {
-  if (seconds === null || seconds === undefined || !Number.isFinite(seconds)) return '';
-  if (seconds < 0) return '-' + timeText(-seconds);
-  // Whole milliseconds, so rounding can never give 60 seconds.
-  const units = Math.round(seconds * 1000);
-  const h = Math.floor(units / 3_600_000);
-  const m = Math.floor((units % 3_600_000) / 60_000);
-  const s = Math.floor((units % 60_000) / 1000);
-  const fraction = String(units % 1000).padStart(3, '0').replace(/0{1,2}$/, '');
-  const secondsText = `${String(s).padStart(2, '0')}.${fraction}`;
-  return h > 0 ? `${h}:${String(m).padStart(2, '0')}:${secondsText}` : `${m}:${secondsText}`;
-}
+import { formatTimeToMillis, parseDuration } from '../../shared/format';
 
 /**
  * A time typed as text. While it is edited it shows what is typed; leaving it (or Enter) reports
@@ -38,7 +20,7 @@ export function TimeField({
     <input
       type="text"
       className="time"
-      value={typed ?? timeText(value)}
+      value={typed ?? formatTimeToMillis(value)}
       placeholder={placeholder}
       onChange={(event) => setTyped(event.target.value)}
       onBlur={() => {

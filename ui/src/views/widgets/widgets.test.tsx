@@ -17,7 +17,8 @@ import { PresetSelect } from './PresetSelect';
 import { ProgressBar } from './ProgressBar';
 import { Section } from './Section';
 import { Slider } from './Slider';
-import { TimeField, timeText } from './TimeField';
+import { formatTimeToMillis } from '../../shared/format';
+import { TimeField } from './TimeField';
 import { Toggle } from './Toggle';
 
 afterEach(cleanup);
@@ -221,8 +222,8 @@ describe('TimeField', () => {
     [3723.05, '1:02:03.05'],
     [Number.NaN, ''],
     [-1.5, '-0:01.5'],
-  ])('timeText(%j) is %j', (seconds, text) => {
-    expect(timeText(seconds)).toBe(text);
+  ])('formatTimeToMillis(%j) is %j', (seconds, text) => {
+    expect(formatTimeToMillis(seconds)).toBe(text);
   });
 });
 
